@@ -1,0 +1,7 @@
+#include "flight/controls.h"
+
+namespace flight {
+void read_joystick() {}
+void apply_roll_lock() {}
+void read_keyboard() {}
+} // namespace flight

@@ -1,0 +1,47 @@
+#pragma once
+// The display adapters: CGA, EGA (colour and monochrome display) and Hercules.
+// Registers, status timing from the beam position, video memory (EGA planar
+// memory through the graphics controller) and the BIOS video service.
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform::video {
+
+void reset(const MachineConfig& config);
+
+// I/O ports of the adapters present. `handles` says whether a port belongs to one.
+bool handles(std::uint16_t port);
+std::uint8_t in(std::uint16_t port);
+void out(std::uint16_t port, std::uint8_t value);
+
+// Video memory, A0000h to BFFFFh (20-bit physical addresses). Areas where no
+// adapter answers read FFh and ignore writes.
+std::uint8_t read(std::uint32_t address);
+void write(std::uint32_t address, std::uint8_t value);
+
+// BIOS video service, interrupt 10h.
+void bios(Regs& r);
+
+// The scanned-out picture of the active adapter, RGB 0xRRGGBB per pixel.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// Scan-out happens at the active adapter's vertical retrace. The headless host
+// asks for a frame only when it needs one (a screenshot); the window host asks
+// for every frame.
+void request_frames(bool every_frame);
+void request_one_frame();
+// True once a frame asked for has been scanned out since the last call.
+bool take_frame_ready();
+const Image& last_image();
+
+// Clock events of the adapters (retrace scan-out).
+std::uint64_t next_event();
+void on_time(std::uint64_t now);
+
+} // namespace platform::video

@@ -1,0 +1,5 @@
+#include "view/trig.h"
+
+namespace view {
+std::string view_json() { return "{}"; }
+} // namespace view
