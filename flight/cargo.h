@@ -1,0 +1,8 @@
+#pragma once
+// Cargo and refuelling.
+namespace flight {
+void set_up_containers(bool with_shapes); // mission start
+void cargo_step();                        // every frame-loop pass
+void refuel_request();                    // key R on the ground
+void refuel_step();                       // every work tick
+} // namespace flight
