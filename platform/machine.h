@@ -19,6 +19,7 @@ using InterruptHandler = void (*)();
 // CPU registers for BIOS and DOS service calls.
 struct Regs {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    bool zf = false; // zero flag on return (interrupt 16h function 01h: no key waiting)
     std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
     std::uint8_t al() const { return static_cast<std::uint8_t>(ax); }
     std::uint8_t bh() const { return static_cast<std::uint8_t>(bx >> 8); }
@@ -100,6 +101,7 @@ std::uint64_t now_ms();
 struct GameHooks {
     std::string (*state_json)() = nullptr;                       // {"flight":..,"view":..,...}
     bool (*set_field)(std::string_view name, long long value) = nullptr;
+    bool (*known_field)(std::string_view name) = nullptr;        // for checking scripts
 };
 void register_game_hooks(const GameHooks& hooks);
 // One game event for the trace, with extra JSON members (",\"verdict\":\"good\"" style,

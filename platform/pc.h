@@ -34,7 +34,7 @@ struct MachineConfig {
 };
 
 // Frame-loop speed when none is given, in passes a second.
-constexpr std::uint32_t default_fps = 12;
+constexpr std::uint32_t default_fps = 10;
 
 // Costs of the cost model, in PIT ticks.
 constexpr std::uint64_t port_cost = 2;       // one IN or OUT
@@ -60,6 +60,8 @@ void raise_irq(int line);
 // including the BIOS's own vectors and data area. Used by hosts and tests.
 void reset_machine(const MachineConfig& config);
 const MachineConfig& machine_config();
+// Build the program segment prefix from the configured command words (after reset).
+void set_up_program_segment();
 
 // Quit plumbing for hosts: ask the game to end through its orderly exit.
 void request_quit();
@@ -74,9 +76,12 @@ struct HostHooks {
     void (*on_frame_pass_head)() = nullptr;
     void (*on_trace)(std::string_view event, std::string_view extra) = nullptr;
     void (*on_teletype)(char c) = nullptr;
+    void (*on_frame)() = nullptr; // a frame asked for has been scanned out
 };
 void set_host_hooks(const HostHooks& hooks);
 const GameHooks& game_hooks();
+// BIOS teletype output reaches the host's text output through this.
+void teletype(char c);
 bool flight_active();
 
 // Thrown by dos_terminate; the host catches it and ends the process.

@@ -39,6 +39,20 @@ void request_one_frame();
 // True once a frame asked for has been scanned out since the last call.
 bool take_frame_ready();
 const Image& last_image();
+// The image as a PC monitor shows it: 4:3, at `scale` times the native width.
+Image aspect_corrected(const Image& image, int scale);
+
+// Colour of the monochrome displays (EGA mono, Hercules): amber by default.
+enum class MonoTint { amber, green, white };
+void set_mono_tint(MonoTint tint);
+
+// The picture as a PC monitor shows it, 4:3, for screenshots: every column is
+// repeated `scale` times (width W = width x scale) and the rows are mapped
+// nearest-neighbour onto H = W x 3 / 4 rows (row r shows source row
+// (2r + 1) x height / (2H), the source row under the output row's centre).
+// 320 x 200 at scale 1 gives 320 x 240; at 5 it gives 1600 x 1200 with every
+// row exactly 6 times. A scale below 1 counts as 1.
+Image aspect_corrected(const Image& image, int scale);
 
 // Clock events of the adapters (retrace scan-out).
 std::uint64_t next_event();

@@ -1,0 +1,5 @@
+#include "display/dust.h"
+
+namespace display {
+void dust_specks() {}
+} // namespace display

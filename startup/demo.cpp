@@ -1,0 +1,5 @@
+#include "startup/demo.h"
+
+namespace startup {
+void demonstration_step() {}
+} // namespace startup

@@ -1,0 +1,5 @@
+#pragma once
+// The demonstration pilot.
+namespace startup {
+void demonstration_step();
+} // namespace startup

@@ -1,0 +1,5 @@
+#include "startup/printer_dump.h"
+
+namespace startup {
+void print_screen_handler() {}
+} // namespace startup

@@ -1,0 +1,5 @@
+#include "view/ground.h"
+
+namespace view {
+void draw_ground() {}
+} // namespace view

@@ -1,0 +1,5 @@
+#include "view/objects.h"
+
+namespace view {
+void draw_objects() {}
+} // namespace view
