@@ -327,6 +327,8 @@ void reset_machine(const MachineConfig& config) {
 
 const MachineConfig& machine_config() { return core.config; }
 
+TimerChannelView timer_channel0() { return {core.pit.mode, core.pit.count, core.pit.next_irq}; }
+
 void request_quit() { core.quit_pending = true; }
 bool quit_requested() { return core.quit_pending; }
 

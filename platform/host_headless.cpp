@@ -25,19 +25,6 @@
 
 namespace platform {
 
-#ifdef KESTRANO_HAVE_SDL
-int run_window(const struct HostOptions& options, void (*game_entry)());
-#endif
-
-struct HostOptions {
-    bool headless = false;
-    std::string script_path;
-    std::string trace_path;
-    std::string wav_path;
-    int screenshot_scale = 0; // 0: native size
-    MachineConfig machine;
-};
-
 namespace {
 
 const char* usage_text =

@@ -84,6 +84,14 @@ const GameHooks& game_hooks();
 void teletype(char c);
 bool flight_active();
 
+// What timer channel 0 is doing, for tests: its mode and loaded count.
+struct TimerChannelView {
+    std::uint8_t mode = 0;
+    std::uint32_t count = 0;
+    std::uint64_t next_interrupt = never;
+};
+TimerChannelView timer_channel0();
+
 // Thrown by dos_terminate; the host catches it and ends the process.
 struct ProgramExit {
     int status = 0;

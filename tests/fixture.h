@@ -1,0 +1,52 @@
+#pragma once
+// A fresh virtual PC and a fresh game for each test.
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "display/driver_table.h"
+#include "flight/flight_state.h"
+#include "platform/pc.h"
+#include "startup/config.h"
+
+namespace testing_support {
+
+inline platform::MachineConfig machine(platform::VideoHardware video, const char* word1 = "",
+                                       const char* word2 = "") {
+    platform::MachineConfig m;
+    m.video = video;
+    std::snprintf(m.cmd_word1, sizeof m.cmd_word1, "%s", word1);
+    std::snprintf(m.cmd_word2, sizeof m.cmd_word2, "%s", word2);
+    return m;
+}
+
+inline void fresh(const platform::MachineConfig& m) {
+    platform::set_host_hooks({});
+    platform::reset_machine(m);
+    platform::set_up_program_segment();
+    flight::state = flight::FlightState{};
+    startup::config = startup::Config{};
+    display::driver = display::DriverTable{};
+    display::adapter = display::AdapterCompanions{};
+}
+
+// A scratch directory, removed at the end of the test.
+struct TempDir {
+    std::filesystem::path path;
+    explicit TempDir(const std::string& name) {
+        path = std::filesystem::temp_directory_path() /
+               ("kestrano-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    void write(const std::string& file, std::size_t size, unsigned char fill = 0xFF) const {
+        std::ofstream f(path / file, std::ios::binary);
+        f << std::string(size, static_cast<char>(fill));
+    }
+};
+
+} // namespace testing_support
