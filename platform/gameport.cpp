@@ -23,7 +23,7 @@ GamePort port;
 
 // Bits 6 and 7 (stick B's buttons) read 1: released. Bits 2 and 3 (stick B's
 // timers) read 0: idle.
-constexpr std::uint8_t idle_value = 0xF0;
+constexpr std::uint8_t idle_value = 0xC0;
 
 } // namespace
 
