@@ -475,6 +475,50 @@ void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
     write8(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
+    if (std::uint8_t* p = ram_pointer(segment, offset, count * 2)) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            p[2 * i] = static_cast<std::uint8_t>(value);
+            p[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        write16(segment, static_cast<std::uint16_t>(offset + 2 * i), value);
+    }
+}
+
+void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value, std::uint32_t count) {
+    if (std::uint8_t* p = ram_pointer(segment, offset, count)) {
+        std::memset(p, value, count);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        write8(segment, static_cast<std::uint16_t>(offset + i), value);
+    }
+}
+
+void copy_bytes(std::uint16_t from_segment, std::uint16_t from_offset, std::uint16_t to_segment,
+                std::uint16_t to_offset, std::uint32_t count) {
+    std::uint8_t* from = ram_pointer(from_segment, from_offset, count);
+    std::uint8_t* to = ram_pointer(to_segment, to_offset, count);
+    if (from && to) {
+        // Forward, byte by byte, as REP MOVSB does (overlaps repeat the pattern).
+        if (to <= from || to >= from + count) {
+            std::memmove(to, from, count);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                to[i] = from[i];
+            }
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        write8(to_segment, static_cast<std::uint16_t>(to_offset + i),
+               read8(from_segment, static_cast<std::uint16_t>(from_offset + i)));
+    }
+}
+
 std::uint8_t* ram_pointer(std::uint16_t segment, std::uint16_t offset, std::uint32_t length) {
     const std::uint32_t a = linear(segment, offset);
     if (static_cast<std::uint32_t>(offset) + length > 0x10000 || a + length > core.ram_bytes) {

@@ -41,6 +41,12 @@ void write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 // Little-endian words; the second byte is at offset + 1 within the segment.
 std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
 void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+// String stores and moves (REP STOSW, REP MOVSB): the same as that many single
+// writes, offsets wrapping within the segment, but fast on plain RAM.
+void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value, std::uint32_t count);
+void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value, std::uint32_t count);
+void copy_bytes(std::uint16_t from_segment, std::uint16_t from_offset, std::uint16_t to_segment,
+                std::uint16_t to_offset, std::uint32_t count);
 // Plain RAM below video memory, for hot loops: a pointer to the byte at
 // segment:offset, valid for `length` bytes when they lie in conventional RAM.
 // Returns nullptr for any other area (video memory, ROM, beyond RAM).
