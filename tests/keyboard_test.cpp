@@ -280,6 +280,14 @@ TEST_F(KeyboardTest, Int16WaitAdvancesTimeUntilAKeyArrives) {
     platform::enable_interrupts();
 }
 
+TEST_F(KeyboardTest, Int16WaitGivesZeroWhenNoKeyCanEverArrive) {
+    platform::out(0x43, 0x30); // timer channel 0 stopped: nothing left on the clock
+    platform::Regs r;
+    r.ax = 0x0000;
+    kb::bios(r);
+    EXPECT_EQ(r.ax, 0x0000);
+}
+
 int print_screen_calls = 0;
 void count_print_screen() {
     ++print_screen_calls;
@@ -299,7 +307,7 @@ TEST_F(KeyboardTest, PrintScreenCallsInterrupt5InsteadOfBuffering) {
     kb::key_up(key("Shift"));
     run_for(30 * ms);
     EXPECT_EQ(print_screen_calls, 2);
-    // The controller was acknowledged once: later keys still arrive.
+    // The controller was acknowledged: later keys still arrive.
     tap({"A"});
     tap({"PrintScreen", "A"}); // the fake shift does not shift
     EXPECT_EQ(print_screen_calls, 3);
