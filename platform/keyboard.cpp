@@ -177,8 +177,6 @@ struct Keyboard {
     std::size_t fifo_head = 0;
     std::size_t fifo_count = 0;
     std::uint64_t send_at = never; // when the front byte reaches the controller
-    std::uint64_t last_sent = 0;   // the line carries one byte per byte_ticks
-    bool sent_any = false;
     std::array<Key, max_held> held{};
     std::size_t held_count = 0;
     bool repeating = false; // the last key pressed is still held
@@ -207,11 +205,9 @@ void schedule_send() {
     if (kbd.send_at != never) {
         return;
     }
-    std::uint64_t at = clock.now + byte_ticks;
-    if (kbd.sent_any) {
-        at = std::max(at, kbd.last_sent + byte_ticks);
-    }
-    kbd.send_at = at;
+    // The line carries one byte at a time; the controller takes the next one
+    // only once port 60h has been read.
+    kbd.send_at = clock.now + byte_ticks;
 }
 
 void push_byte(std::uint8_t byte) {
@@ -559,8 +555,6 @@ void on_time(std::uint64_t now) {
         kbd.fifo_head = (kbd.fifo_head + 1) % fifo_size;
         --kbd.fifo_count;
         kbd.send_at = never;
-        kbd.last_sent = now;
-        kbd.sent_any = true;
         raise_irq(1);
     }
 }
