@@ -33,7 +33,9 @@ constexpr CgaMode cga_modes[7] = {
 } // namespace
 
 void cga_reset() {
-    cga = Cga{};
+    cga.crtc_index = 0;
+    cga.memory.fill(0);
+    cga.mode = 3;
 }
 
 std::uint8_t cga_in(std::uint16_t port) {

@@ -127,8 +127,20 @@ const ModeInfo* find_mode(std::uint8_t mode) {
 }
 
 void ega_reset(bool mono_display) {
-    ega = Ega{};
+    // Field by field: the planes are too large for a temporary on the stack.
     ega.mono_display = mono_display;
+    ega.mode = 3;
+    ega.crtc_index = 0;
+    ega.seq_index = 0;
+    ega.seq = {};
+    ega.gc_index = 0;
+    ega.gc = {};
+    ega.attr_data_next = false;
+    ega.attr_index = 0;
+    for (auto& plane : ega.planes) {
+        plane.fill(0);
+    }
+    ega.latch = {};
 }
 
 bool ega_handles(std::uint16_t port) {

@@ -17,8 +17,11 @@ constexpr std::array<std::uint8_t, 12> crtc_text{0x61, 0x50, 0x52, 0x0F, 0x19, 0
 } // namespace
 
 void hercules_reset(bool graphics_card) {
-    herc = Hercules{};
     herc.graphics = graphics_card;
+    herc.crtc_index = 0;
+    herc.crtc = {};
+    herc.config = 0;
+    herc.memory.fill(0);
     hercules_set_text_mode();
 }
 

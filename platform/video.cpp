@@ -204,6 +204,11 @@ void reset(const MachineConfig& config) {
     }
     restart_log();
     plan_scan();
+    // The BIOS data area's copies that the mode set keeps (the mode itself, at
+    // 0049h, the core has already written).
+    write16(bda, 0x4A, 80);
+    write8(bda, 0x65, state.regs.mode_control);
+    write8(bda, 0x66, state.bios_colour_select);
 }
 
 bool handles(std::uint16_t port) {
