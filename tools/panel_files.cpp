@@ -38,8 +38,10 @@ std::vector<std::uint8_t> radar_file(bool cga) {
     // covers the frame's right side strip and repeats it (0Fh).
     const int w = 108 * (cga ? 1 : 2);
     const int rows = cga ? 68 : 137;
-    const double cx = cga ? 55.5 : 110.5; // the craft's place on the radar
-    const double cy = cga ? 36.5 : 73.5;
+    // The craft's place on the radar (pixel edges: pixel x spans x to x + 1), where the
+    // game centres the markers of a base or container beside the craft.
+    const double cx = cga ? 56.0 : 110.5;
+    const double cy = cga ? 37.0 : 74.0;
     const double mx = cga ? 128.0 : 64.0; // metres per pixel across
     const double my = cga ? 512.0 / 3 : 256.0 / 3;
     const int edge = cga ? 2 : 3; // border width in pixels (the top border: 2 rows)
@@ -56,17 +58,22 @@ std::vector<std::uint8_t> radar_file(bool cga) {
                 continue;
             }
             const double u = (x + 0.5 - cx) * mx, v = (y + 0.5 - cy) * my;
-            const bool on_x_axis = std::fabs(y + 0.5 - cy) < 0.6;
-            const bool on_y_axis = std::fabs(x + 0.5 - cx) < (cga ? 0.6 : 1.1);
-            const double d = std::sqrt(u * u + v * v);
-            const double step = cga ? 128.0 : 64.0;
-            const bool ring =
-                std::fabs(d - 2000) < step * 0.55 || std::fabs(d - 4000) < step * 0.55;
+            const bool on_x_axis = y == static_cast<int>(cy);
+            const bool on_y_axis = x == static_cast<int>(cx);
             const bool near_centre = std::fabs(u) < 600 && std::fabs(v) < 600;
             if ((on_x_axis && (x & (cga ? 1 : 3)) == 0 && !near_centre) ||
-                (on_y_axis && (y & 1) == 0 && !near_centre) || (ring && ((x + y) & 1) == 0))
+                (on_y_axis && (y & 1) == 0 && !near_centre))
                 put(x, y, dot);
         }
+    // Range rings at 2 and 4 km: dots at even steps along each ring.
+    for (double radius : {2000.0, 4000.0}) {
+        const int n = static_cast<int>(radius / (cga ? 2000.0 : 1000.0) * (cga ? 20 : 48));
+        for (int i = 0; i < n; ++i) {
+            const double t = 6.283185307179586 * (i + 0.5) / n;
+            put(static_cast<int>(std::floor(cx + radius * std::cos(t) / mx)),
+                static_cast<int>(std::floor(cy + radius * std::sin(t) / my)), dot);
+        }
+    }
     // Short ticks every kilometre along the top and left edges.
     for (int k = -5; k <= 5; ++k) {
         const int tx = static_cast<int>(cx + k * 1000 / mx);

@@ -115,7 +115,7 @@ void planet(Canvas& cv) {
             if (q > 0.62)
                 return lit > 0.35 ? 3 : 2; // rim: bright on the sunward side
             if (lit > -0.15)               // shadowed inner wall
-                return Y >= 150 && bayer(px, py) < 11 ? 0 : 1;
+                return Y >= 150 && bayer(px, py) < 11 ? 0 : 2;
             return 2;
         }
         // Dusk towards the left edge: an ordered dither from the ground colour to dark.
@@ -123,10 +123,6 @@ void planet(Canvas& cv) {
                              std::clamp((Y - 150) / 50.0, 0.0, 1.0) * 0.25;
         if (Y >= 150 && bayer(px, py) < static_cast<int>(shade * 16))
             return 0;
-        // Faint streaks of bright dust across the plain.
-        const double streak = std::sin(X * 0.09 + Y * 0.5) + std::sin(X * 0.023 - Y * 0.21);
-        if (streak > 1.75 && bayer(px, py) < 6)
-            return 3;
         return 2;
     });
 }
@@ -253,7 +249,7 @@ Canvas draw_retitle(Adapter a, const Fonts& f) {
     // Key caps: a bright plate with the letter cut out of it.
     const int pad_x = a == Adapter::cga ? 3 : 6, pad_y = a == Adapter::cga ? 2 : 4;
     const int cap_w = t.font->w + 2 * pad_x, cap_h = t.height + 2 * pad_y;
-    const int gap = a == Adapter::cga ? 8 : 18;
+    const int gap = a == Adapter::cga ? 12 : 24;
     const int name_w = text_width(t, "DEMONSTRATION");
     const int detail_w = text_width(t, "LIFT OFF FROM BASE");
     const int total = cap_w + gap + name_w + gap + detail_w;
@@ -300,8 +296,8 @@ std::vector<std::uint8_t> title_raster_table() {
     for (int k = 0; k < 160; ++k) {
         const int s = k - 12;
         int c = 0;
-        if (s >= 150)
-            c = 0;
+        if (s >= 142)
+            c = 0; // black again below the limb, where the ground has dark shadows
         else if (s >= 128)
             c = (s < 132 && (s & 1)) ? 9 : 11;
         else if (s >= 104)
