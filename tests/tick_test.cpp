@@ -53,8 +53,9 @@ TEST(TickHandler, FastTimingWorksAtTheListedDividersAfterMidFrameReloads) {
             EXPECT_EQ(platform::timer_channel0().count, 5630u);
         }
     }
-    EXPECT_EQ(work_dividers, (std::vector<int>{112, 104, 96, 88, 80, 72, 64, 60, 56, 48, 40, 32, 24,
-                                               16, 8, 0}));
+    // From the start value 1 the first interrupt works at 0, then down from 112.
+    EXPECT_EQ(work_dividers, (std::vector<int>{0, 112, 104, 96, 88, 80, 72, 64, 60, 56, 48, 40, 32,
+                                               24, 16, 8}));
 }
 
 TEST(TickHandler, RefreshFlagsClearedOnTheirSubTicks) {
@@ -76,8 +77,11 @@ TEST(TickHandler, RefreshFlagsClearedOnTheirSubTicks) {
         s.msg_drawn_a = s.msg_drawn_b = s.pos_row_drawn = s.vel_row_drawn = s.fuel_row_drawn = 1;
         flight::work_tick();
         for (const Cleared& c : table) {
-            EXPECT_EQ(s.*c.flag, c.sub_tick == s.sub_tick ? 0 : 1)
-                << "sub-tick " << int(s.sub_tick);
+            bool cleared_now = false;
+            for (const Cleared& other : table) {
+                cleared_now |= other.flag == c.flag && other.sub_tick == s.sub_tick;
+            }
+            EXPECT_EQ(s.*c.flag, cleared_now ? 0 : 1) << "sub-tick " << int(s.sub_tick);
         }
     }
 }
