@@ -14,7 +14,10 @@ void ega_draw_score(std::int16_t value, std::uint16_t byte_column);
 void ega_mono_draw_score(std::int16_t value, std::uint16_t byte_column);
 void hercules_draw_score(std::int16_t value, std::uint16_t byte_column);
 
-// Glyphs and lamps.
+// Glyphs and lamps. A character code picks CHARS glyph code - 48 for codes 48
+// to 127 and the space glyph (solid paper) for every other code.
+inline constexpr std::uint8_t space_glyph = 11;
+std::uint8_t glyph_index(std::uint8_t code);
 void cga_draw_glyph(std::uint8_t code, std::uint16_t colour_mask, std::uint16_t offset);
 void ega_draw_glyph(std::uint8_t code, std::uint16_t colour_mask, std::uint16_t offset);
 void ega_mono_draw_glyph(std::uint8_t code, std::uint16_t colour_mask, std::uint16_t offset);
