@@ -475,12 +475,25 @@ void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
     write8(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+namespace {
+// Whether a string store lies wholly in video memory without wrapping its segment.
+bool to_video(std::uint16_t segment, std::uint16_t offset, std::uint32_t count) {
+    const std::uint32_t a = linear(segment, offset);
+    return static_cast<std::uint32_t>(offset) + count <= 0x10000 && a >= 0xA0000 && a + count <= 0xC0000;
+}
+} // namespace
+
 void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
     if (std::uint8_t* p = ram_pointer(segment, offset, count * 2)) {
         for (std::uint32_t i = 0; i < count; ++i) {
             p[2 * i] = static_cast<std::uint8_t>(value);
             p[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
         }
+        return;
+    }
+    if (static_cast<std::uint8_t>(value) == static_cast<std::uint8_t>(value >> 8) &&
+        to_video(segment, offset, count * 2) &&
+        video::bulk_store(linear(segment, offset), nullptr, static_cast<std::uint8_t>(value), count * 2)) {
         return;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -493,6 +506,9 @@ void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value,
         std::memset(p, value, count);
         return;
     }
+    if (to_video(segment, offset, count) && video::bulk_store(linear(segment, offset), nullptr, value, count)) {
+        return;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         write8(segment, static_cast<std::uint16_t>(offset + i), value);
     }
@@ -501,6 +517,10 @@ void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value,
 void copy_bytes(std::uint16_t from_segment, std::uint16_t from_offset, std::uint16_t to_segment,
                 std::uint16_t to_offset, std::uint32_t count) {
     std::uint8_t* from = ram_pointer(from_segment, from_offset, count);
+    if (from && to_video(to_segment, to_offset, count) &&
+        video::bulk_store(linear(to_segment, to_offset), from, 0, count)) {
+        return;
+    }
     std::uint8_t* to = ram_pointer(to_segment, to_offset, count);
     if (from && to) {
         // Forward, byte by byte, as REP MOVSB does (overlaps repeat the pattern).

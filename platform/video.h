@@ -21,6 +21,12 @@ void out(std::uint16_t port, std::uint8_t value);
 std::uint8_t read(std::uint32_t address);
 void write(std::uint32_t address, std::uint8_t value);
 
+// Store `length` bytes (from `source`, or `fill` when it is null) from the
+// physical address on: the same as that many writes. Returns false, having
+// stored nothing, when the adapter's state needs the byte-by-byte path.
+bool bulk_store(std::uint32_t address, const std::uint8_t* source, std::uint8_t fill,
+                std::uint32_t length);
+
 // BIOS video service, interrupt 10h.
 void bios(Regs& r);
 
