@@ -394,7 +394,9 @@ void on_time(std::uint64_t now) {
     const Timing& t = active_timing();
     const std::uint64_t retrace = state.scan_at;
     const std::uint64_t begin = retrace - retrace_offset(t);
-    fold_log(begin);
+    if (state.active != Active::hercules) {
+        fold_log(begin); // the log holds the colour adapter's writes
+    }
     scan_out(begin);
     state.frame_ready = true;
     state.one_frame = false;
