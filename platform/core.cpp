@@ -1,6 +1,7 @@
 // The core of the virtual PC: clock and event loop, interrupt controller,
 // timer channel 0, memory, the vector table, port dispatch and the BIOS glue.
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -615,6 +616,8 @@ std::uint64_t now_ms() { return clock.now * 1000 / pit_hz; }
 void teletype(char c) {
     if (core.host.on_teletype) {
         core.host.on_teletype(c);
+    } else if (c != '\r') {
+        std::fputc(c, stdout);
     }
 }
 
