@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/video.h"
 
 namespace platform {
 
@@ -14,6 +15,14 @@ struct HostOptions {
     std::string trace_path;
     std::string wav_path;
     int screenshot_scale = 0; // 0: native size
+    std::string record_path;  // every input written as a script
+    bool benchmark = false;   // headless, as fast as possible, with timings
+    // The window host.
+    int window_scale = 0; // starting size in 320 x 240 units; 0: what fits the desktop
+    bool fullscreen = false;
+    video::MonoTint tint = video::MonoTint::amber;
+    bool mute = false;
+    int volume = 100; // 0..100
     MachineConfig machine;
 };
 
