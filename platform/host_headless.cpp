@@ -76,15 +76,12 @@ int host_main(int argc, char** argv, void (*game_entry)()) {
     if (const int failed = open_session(options)) {
         return failed;
     }
-#ifdef KESTRANO_HAVE_SDL
     if (!options.headless) {
-        return run_window(options, game_entry);
-    }
-#else
-    if (!options.headless) {
+        if (const WindowRunner run = window_host()) {
+            return run(options, game_entry);
+        }
         std::cerr << "kestrano: this build has no window host; running headless\n";
     }
-#endif
     return run_headless(options, game_entry);
 }
 

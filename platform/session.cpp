@@ -166,6 +166,7 @@ struct Session {
     bool quit_recorded = false;
 };
 Session session;
+WindowRunner window_runner = nullptr;
 
 void write_text_file(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);
@@ -239,6 +240,14 @@ constexpr const char* key_names[] = {
 
 const char* usage_text() {
     return usage;
+}
+
+void register_window_host(WindowRunner run) {
+    window_runner = run;
+}
+
+WindowRunner window_host() {
+    return window_runner;
 }
 
 HostOptions parse_options(int argc, char** argv) {

@@ -17,6 +17,12 @@ namespace platform {
 HostOptions parse_options(int argc, char** argv);
 const char* usage_text();
 
+// The window host, where the build has one: host_sdl.cpp registers it at start
+// (it is linked into the program only, beside the platform library).
+using WindowRunner = int (*)(const HostOptions& options, void (*game_entry)());
+void register_window_host(WindowRunner run);
+WindowRunner window_host();
+
 // Opens what the options name (script, trace, recording) and makes them the
 // current session. Returns 0, or the exit status when a file fails.
 int open_session(HostOptions& options);
