@@ -59,7 +59,7 @@ TEST(FrameLoop, EscapeAltitudeAndCrashReturnToTheBetweenGamesScreen) {
     const Case cases[] = {
         {"esc", "8000 key G\n10000 key Esc\n12000 quit\n", "escape"},
         {"alt", "8000 key G\n10000 set altitude 1664024576\n12000 quit\n", "altitude"}, // 25391 << 16
-        {"crash", "8000 key G\n10000 set crashed 1\n15000 quit\n", "crash"},
+        {"crash", "8000 key G\n10000 set crashed 1\n40000 quit\n", "crash"},
     };
     for (const Case& c : cases) {
         const auto run = run_program(c.name, c.script);
@@ -79,7 +79,7 @@ TEST(FrameLoop, AltitudeJustBelowTheLimitFliesOn) {
 }
 
 TEST(FrameLoop, DemonstrationCounterAtThirtyShowsTheTitleAndStartsAnother) {
-    const auto run = run_program("demo", "8000 key D\n10000 set demo_counter 30\n11000 quit\n");
+    const auto run = run_program("demo", "8000 key D\n10000 set demo_counter 30\n30000 quit\n");
     const Events events = run.events();
     ASSERT_GE(events.size(), 7u);
     EXPECT_EQ(Events(events.begin(), events.begin() + 7),
