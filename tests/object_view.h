@@ -56,8 +56,9 @@ class ViewTest : public ::testing::Test {
     }
     void TearDown() override { view::object_table = saved_table; }
 
-    // Leaves only the given records in the world.
-    static void keep_only(std::initializer_list<int> records) {
+    // Leaves only the given records of the world.
+    void keep_only(std::initializer_list<int> records) {
+        view::object_table = saved_table;
         for (int i = 0; i < view::object_count; ++i) {
             if (std::find(records.begin(), records.end(), i) == records.end()) {
                 view::object_table[static_cast<std::size_t>(i)].shape = view::shape_id::empty;
