@@ -587,12 +587,6 @@ std::uint16_t bios_memory_size() {
     return core.config.memory_kb;
 }
 
-void bios_printer(Regs& r) {
-    consume(bios_call_cost);
-    // No printer is attached yet: report "selected, not busy" and drop the byte.
-    r.ax = static_cast<std::uint16_t>((r.ax & 0x00FF) | 0x9000);
-}
-
 // --- Time ----------------------------------------------------------------------------
 
 void busy_loop(std::uint32_t passes) {
