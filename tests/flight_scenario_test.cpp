@@ -177,10 +177,13 @@ TEST(FlightScenario, FreeFallFromTheDescentStartCrashes) {
     EXPECT_EQ(run.events(), (Events{"start", "title", "between_games", "mission_start", "touchdown",
                                     "flight_end", "between_games", "exit"}));
 
+    // The first start after loading finds the random word at 0C54h: 6108 m up,
+    // 16036 m down-range, 138.5 m/s forward.
     const std::string start = run.first("mission_start");
     const long long altitude = flight_field(start, "altitude");
-    EXPECT_GE(altitude, 5000 * position_unit);
-    EXPECT_LT(altitude, 7048 * position_unit);
+    EXPECT_EQ(altitude, 6108 * position_unit);
+    EXPECT_EQ(flight_field(start, "pos_y"), 16036 * position_unit);
+    EXPECT_EQ(flight_field(start, "vel_y"), 1385 * velocity_unit / 10);
     EXPECT_EQ(flight_field(start, "pitch"), 75);
     EXPECT_EQ(flight_field(start, "fuel"), 6000);
     EXPECT_EQ(flight_field(start, "engine_on"), 0);
@@ -311,10 +314,10 @@ TEST(FlightScenario, WarningDescentPipsFourTimesPerCycleAtTheWarningPitch) {
             for (const Stretch& p : cycle) {
                 EXPECT_GT(p.length_ms, 40.0);
                 EXPECT_LT(p.length_ms, 120.0);
-                // The divisor written at the pip's start is the one of the last
-                // frame before it; the dumps nearby bound it.
-                double lowest = 1e9;
-                double highest = 0;
+                // The pip sounds at the divisor of the last frame before it
+                // starts: one of the dumps taken around then (a dump waits for
+                // the next frame-loop pass) holds it.
+                double closest = 1.0;
                 for (int t = window_from - 500; t <= window_to; t += 100) {
                     if (t < p.start_ms - 300 || t > p.start_ms + 100) {
                         continue;
@@ -323,12 +326,9 @@ TEST(FlightScenario, WarningDescentPipsFourTimesPerCycleAtTheWarningPitch) {
                         read_file(scratch_dir() + "/" + c.name + "_" + std::to_string(t) + ".json");
                     const long long divisor = flight_field(dump, "warn_divisor");
                     ASSERT_GT(divisor, 1330) << t;
-                    lowest = std::min(lowest, hz_of(divisor));
-                    highest = std::max(highest, hz_of(divisor));
+                    closest = std::min(closest, std::abs(p.hz / hz_of(divisor) - 1.0));
                 }
-                ASSERT_GT(highest, 0.0);
-                EXPECT_GE(p.hz, lowest * 0.995) << "pip at " << p.start_ms;
-                EXPECT_LE(p.hz, highest * 1.005) << "pip at " << p.start_ms;
+                EXPECT_LT(closest, 0.002) << "pip at " << p.start_ms << " ms, " << p.hz << " Hz";
             }
         }
     }
