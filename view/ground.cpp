@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "display/driver_table.h"
+#include "display/ega_regs.h"
 #include "display/line_state.h"
 #include "flight/flight_state.h"
 #include "platform/machine.h"
@@ -20,38 +21,45 @@ namespace {
 
 using display::adapter;
 using display::driver;
+using display::graphics_controller;
+using display::InterruptsOff;
 using platform::out;
 
 constexpr std::int16_t pitch_min = -304;
 constexpr std::int16_t pitch_max = 300;
 
-bool is_ega() { return startup::config.adapter_letter == 'E'; }
-std::uint16_t buffer() { return startup::config.back_buffer_segment; }
-int tall_factor() { return driver.tall_view ? 2 : 1; }
-
-void graphics_controller(std::uint8_t index, std::uint8_t value) {
-    out(0x3CE, index);
-    out(0x3CF, value);
+bool is_ega() {
+    return startup::config.adapter_letter == 'E';
+}
+std::uint16_t buffer() {
+    return startup::config.back_buffer_segment;
+}
+int tall_factor() {
+    return driver.tall_view ? 2 : 1;
 }
 
 // Step 1: the craft keeps its attitude in space while the ground curves away.
 void curvature_correction() {
     flight::FlightState& s = flight::state;
     const std::int16_t t = static_cast<std::int16_t>(static_cast<std::int16_t>(s.pos_y >> 16) / 34);
-    platform::disable_interrupts();
-    const std::int16_t p0 = s.pitch;
-    const std::int16_t difference = arith::sub16(view.travel_angle, t);
-    if (difference >= -1 && difference <= 2) {
-        s.pitch = static_cast<std::int16_t>(std::clamp(p0 + difference, int{pitch_min}, int{pitch_max}));
+    std::int16_t p0 = 0;
+    {
+        const InterruptsOff off; // the tick handler's controls change pitch too
+        p0 = s.pitch;
+        const std::int16_t difference = arith::sub16(view.travel_angle, t);
+        if (difference >= -1 && difference <= 2) {
+            s.pitch = static_cast<std::int16_t>(
+                std::clamp(p0 + difference, int{pitch_min}, int{pitch_max}));
+        }
     }
-    platform::enable_interrupts();
     view.view_pitch = p0;
     view.travel_angle = t;
 }
 
 void clear_view() {
     for (int i = 0; i < 4; ++i) {
-        platform::fill_words(buffer(), driver.view_clear_start[i], 0x0000, driver.view_clear_words[i]);
+        platform::fill_words(buffer(), driver.view_clear_start[i], 0x0000,
+                             driver.view_clear_words[i]);
     }
 }
 
@@ -64,12 +72,11 @@ void store_sky_word(std::uint16_t offset, std::uint16_t pattern) {
     }
     const std::uint16_t low = pattern & 0x5555;
     const std::uint16_t high = pattern & 0xAAAA;
-    platform::disable_interrupts();
-    out(0x3C5, 0x04);
+    const InterruptsOff off; // the sequencer index must still be Map Mask
+    out(display::seq_data_port, 0x04);
     platform::write16(buffer(), offset, static_cast<std::uint16_t>(low | (low << 1)));
-    out(0x3C5, 0x0B);
+    out(display::seq_data_port, 0x0B);
     platform::write16(buffer(), offset, static_cast<std::uint16_t>(high | (high >> 1)));
-    platform::enable_interrupts();
 }
 
 void draw_sky() {
@@ -116,17 +123,27 @@ void set_up_ground_colour() {
     if (!is_ega()) {
         return;
     }
-    out(0x3C5, 0x0F);
-    platform::disable_interrupts();
+    out(display::seq_data_port, 0x0F);
+    const InterruptsOff off;
     display::ega_colour_cache = 0x0055;
-    graphics_controller(0, 0x01);
-    graphics_controller(1, 0x0F);
-    out(0x3CE, 0x08);
+    graphics_controller(display::gc_set_reset, 0x01);
+    graphics_controller(display::gc_enable_set_reset, 0x0F);
+    out(display::gc_index_port, display::gc_bit_mask);
     display::ega_esr_shadow = 0xFF;
-    platform::enable_interrupts();
 }
 
-std::uint8_t ground_byte() { return is_ega() ? 0xFF : 0x55; }
+// EGA: whole-byte stores take the Set/Reset colour only where the Bit Mask lets
+// them; after the disc's spans it may still hold a partial byte's mask.
+void whole_bytes_mask() {
+    if (is_ega()) {
+        const InterruptsOff off;
+        graphics_controller(display::gc_bit_mask, 0xFF);
+    }
+}
+
+std::uint8_t ground_byte() {
+    return is_ega() ? 0xFF : 0x55;
+}
 
 std::uint16_t row_first_byte(int row) {
     return static_cast<std::uint16_t>(adapter.row_table[static_cast<std::size_t>(row)] -
@@ -143,6 +160,7 @@ void flat_ground() {
     const int roll = view.view_roll;
     const int a = driver.tall_view ? (roll * 9) >> 2 : (roll * 5) >> 2;
     const int last = driver.view_last_row;
+    whole_bytes_mask();
     if (a == 0) {
         fill_whole_rows(view.horizon_row, last);
         return;
@@ -163,12 +181,13 @@ void flat_ground() {
         }
         if (r >= 0 && r <= last) {
             if (a < 0) {
-                platform::fill_bytes(buffer(), row_first_byte(r), ground_byte(), static_cast<std::uint32_t>(n));
+                platform::fill_bytes(buffer(), row_first_byte(r), ground_byte(),
+                                     static_cast<std::uint32_t>(n));
             } else {
                 const std::uint16_t last_byte = static_cast<std::uint16_t>(
                     adapter.row_table[static_cast<std::size_t>(r)] + bytes / 2 - 1);
-                platform::fill_bytes(buffer(), static_cast<std::uint16_t>(last_byte - n + 1), ground_byte(),
-                                     static_cast<std::uint32_t>(n));
+                platform::fill_bytes(buffer(), static_cast<std::uint16_t>(last_byte - n + 1),
+                                     ground_byte(), static_cast<std::uint32_t>(n));
             }
         }
         e += adapter.horizon_row_step;
@@ -179,9 +198,14 @@ void flat_ground() {
     }
 }
 
+// Rows outside the view are skipped.
 void span(int row, int left, int right, int d) {
+    if (row < 0 || row > driver.view_last_row) {
+        return;
+    }
     driver.fill_span(static_cast<std::int16_t>(left), static_cast<std::int16_t>(right),
-                     adapter.row_table[static_cast<std::size_t>(row)], static_cast<std::uint16_t>(d));
+                     adapter.row_table[static_cast<std::size_t>(row)],
+                     static_cast<std::uint16_t>(d));
 }
 
 void planet_disc() {
@@ -312,6 +336,7 @@ void planet_disc() {
         }
     }
     // The band between, where the chord is wider than the view.
+    whole_bytes_mask();
     fill_whole_rows(std::max(top + 1, 0), std::min(bottom - 1, last));
 }
 
@@ -326,15 +351,17 @@ void side_edges() {
             platform::write16(seg, static_cast<std::uint16_t>(0x204F + 80 * n), 0xF00F);
         }
         break;
-    case 'E':
-        platform::disable_interrupts();
-        graphics_controller(1, 0x00);
+    case 'E': {
+        const InterruptsOff off;
+        graphics_controller(display::gc_bit_mask, 0xFF);
+        graphics_controller(display::gc_enable_set_reset, 0x00);
         for (int n = 0; n <= 252; ++n) {
             platform::write16(seg, static_cast<std::uint16_t>(0x00EF + 80 * n), 0xF00F);
         }
-        out(0x3CF, 0xFF); // Enable Set/Reset, still selected: the objects draw through Set/Reset
-        platform::enable_interrupts();
+        out(display::gc_data_port,
+            0xFF); // Enable Set/Reset, still selected: the objects draw through Set/Reset
         break;
+    }
     case 'M':
         for (int n = 0; n <= 255; ++n) {
             platform::write16(seg, static_cast<std::uint16_t>(0x009F + 80 * n), 0xF00F);
@@ -364,8 +391,8 @@ void draw_ground() {
     update_roll_shear();
     draw_sky();
     set_up_ground_colour();
-    view.horizon_row = static_cast<std::int16_t>((view.horizon_dip + flight::state.pitch) * tall_factor() +
-                                            driver.view_centre_row - 1);
+    view.horizon_row = static_cast<std::int16_t>(
+        (view.horizon_dip + flight::state.pitch) * tall_factor() + driver.view_centre_row - 1);
     if (view.disc_radius > 4000) {
         flat_ground();
     } else {

@@ -1,5 +1,8 @@
 #include "view/sky.h"
 
+#include <array>
+#include <cstddef>
+
 namespace view {
 
 namespace {
@@ -48,57 +51,68 @@ constexpr SkyRecord left_stars[17] = {
 
 // One turn of the planet in angle units: repeats keep the sky in place when the
 // travel angle jumps by a whole turn as the down-range position wraps.
-constexpr std::int16_t turn = 1200;
+constexpr int turn = 1200;
 
-void add_globe(std::vector<SkyRecord>& out, std::int16_t raise) {
-    static constexpr std::uint8_t columns[4] = {14, 16, 18, 20};
+constexpr SkyRecord raised(const SkyRecord& r, int by) {
+    return {r.column, static_cast<std::int16_t>(r.height + by), r.pattern};
+}
+
+template <std::size_t N>
+struct SkyList {
+    std::array<SkyRecord, N> records{};
+    std::size_t size = 0;
+    constexpr void add(const SkyRecord& r) { records[size++] = r; }
+};
+
+constexpr void add_globe(SkyList<168>& out, int raise) {
+    constexpr std::uint8_t columns[4] = {14, 16, 18, 20};
     for (int row = 0; row < 18; ++row) {
         for (int c = 0; c < 4; ++c) {
             if (globe[row][c] != 0) {
-                out.push_back({columns[c], static_cast<std::int16_t>(20 - row + raise), globe[row][c]});
+                out.add({columns[c], static_cast<std::int16_t>(20 - row + raise), globe[row][c]});
             }
         }
     }
 }
 
-SkyRecord raised(const SkyRecord& r, int by) {
-    return {r.column, static_cast<std::int16_t>(r.height + by), r.pattern};
-}
-
-std::vector<SkyRecord> build_right() {
-    std::vector<SkyRecord> out;
+constexpr SkyList<168> build_right() {
+    SkyList<168> out;
     add_globe(out, 0);
     for (const SkyRecord& s : right_stars) {
-        out.push_back(s);
+        out.add(s);
     }
     add_globe(out, turn);
     for (int i = 7; i <= 22; ++i) { // (8, 212) to (16, -40)
-        out.push_back(raised(right_stars[i], turn));
+        out.add(raised(right_stars[i], turn));
     }
-    out.push_back(raised(right_stars[23], -turn)); // (8, 912)
-    out.push_back(raised(right_stars[24], -turn)); // (38, 808)
+    out.add(raised(right_stars[23], -turn)); // (8, 912)
+    out.add(raised(right_stars[24], -turn)); // (38, 808)
     return out;
 }
 
-std::vector<SkyRecord> build_left() {
-    std::vector<SkyRecord> out(std::begin(left_stars), std::end(left_stars));
-    for (int i = 3; i <= 13; ++i) { // (18, 88) to (12, -120)
-        out.push_back(raised(left_stars[i], turn));
+constexpr SkyList<29> build_left() {
+    SkyList<29> out;
+    for (const SkyRecord& s : left_stars) {
+        out.add(s);
     }
-    out.push_back({30, -138, 0x00F0});
+    for (int i = 3; i <= 13; ++i) { // (18, 88) to (12, -120)
+        out.add(raised(left_stars[i], turn));
+    }
+    out.add({30, -138, 0x00F0});
     return out;
 }
+
+constexpr SkyList<168> right_list = build_right();
+constexpr SkyList<29> left_list = build_left();
+static_assert(right_list.size == 168 && left_list.size == 29);
 
 } // namespace
 
-const std::vector<SkyRecord>& sky_right() {
-    static const std::vector<SkyRecord> list = build_right();
-    return list;
+std::span<const SkyRecord> sky_right() {
+    return right_list.records;
 }
-
-const std::vector<SkyRecord>& sky_left() {
-    static const std::vector<SkyRecord> list = build_left();
-    return list;
+std::span<const SkyRecord> sky_left() {
+    return left_list.records;
 }
 
 } // namespace view
