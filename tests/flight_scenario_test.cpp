@@ -335,20 +335,27 @@ TEST(FlightScenario, WarningDescentPipsFourTimesPerCycleAtTheWarningPitch) {
 }
 
 TEST(FlightScenario, SameScriptGivesTheSameTraceAndWav) {
-    Script s = landing_flight();
-    s.at(125000, "quit"); // past the keys, the beeps and the first warning pips
+    // Keys, beeps, a burn, a state write and the warning pips of a fast sink.
+    Script s;
+    s.at(8000, "key A");
+    s.at(8100, "key E");
+    int t = s.press(8200, "Equals", 20);
+    s.press(t, "Down", 10);
+    s.at(10500, "set vel_z -491520"); // 120 m/s down from 6 km: no stopping in time
+    s.at(25000, "quit");
     const std::string wav_a = scratch_dir() + "/same_a.wav";
     const std::string wav_b = scratch_dir() + "/same_b.wav";
     const auto a = run_program("same_a", s.text, "--wav " + wav_a);
     const auto b = run_program("same_b", s.text, "--wav " + wav_b);
     EXPECT_EQ(a.status, 0) << a.output;
     EXPECT_EQ(b.status, 0) << b.output;
-    ASSERT_GT(a.trace.size(), 4u);
+    EXPECT_EQ(a.events(), (Events{"start", "title", "between_games", "mission_start", "exit"}));
     EXPECT_EQ(a.trace, b.trace);
     const std::string sound_a = read_file(wav_a);
     const std::string sound_b = read_file(wav_b);
-    EXPECT_GT(sound_a.size(), 44u + 2u * 44100u * 120u); // 120 s and more
+    EXPECT_GT(sound_a.size(), 44u + 2u * 44100u * 24u); // 24 s and more
     EXPECT_TRUE(sound_a == sound_b) << "the WAV files differ";
-    // The flight made sound: beeps for the keys and warning pips on the way.
-    EXPECT_GT(sounding_stretches(read_wav(wav_a)).size(), 10u);
+    // Three beeps (screen, mission start, engine), then four pips in each of
+    // the seven cycles before the quit.
+    EXPECT_GE(sounding_stretches(read_wav(wav_a)).size(), 3u + 4u * 6u);
 }
