@@ -44,7 +44,6 @@ void begin_frame() {
 
 void end_frame() {
     flight::state.frame_state = 1;
-    platform::frame_done();
 }
 
 // Writes the four cells, units at the byte column, each row at `row_offsets`

@@ -95,8 +95,8 @@ std::uint16_t program_segment();
 void busy_loop(std::uint32_t passes);
 // Wait for the next interrupt (HLT).
 void idle();
-// The end of one frame-loop pass: charges the frame time of the emulated
-// machine's speed. Called by present_frame.
+// One frame-loop pass: charges the frame time of the emulated machine's speed.
+// Called once a pass by the frame loop, before the frame is shown.
 void frame_done();
 // Virtual time since start, in PIT input ticks and in milliseconds.
 std::uint64_t now_ticks();

@@ -62,6 +62,8 @@ PassOutcome flight_pass() {
     view::draw_ground();
     view::draw_objects();
     instruments::panel_update();
+    // The time the emulated machine takes to draw one frame.
+    platform::frame_done();
     display::driver.draw_radar();
     display::driver.present_frame();
     if (s.crashed == 1) {
