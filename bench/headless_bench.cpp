@@ -42,4 +42,4 @@ void BM_TenMinutesOfDemonstration(benchmark::State& state) {
 
 BENCHMARK(BM_TenMinutesOnTheGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenMinutesOfDemonstration)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+

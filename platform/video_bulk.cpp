@@ -1,7 +1,7 @@
 // Bulk stores into video memory: the same result as one write per byte, done
 // directly on the adapter's memory when nothing in between can change a byte
 // (plain CGA and Hercules memory; the EGA in write mode 0 with replace, no
-// rotation, no Set/Reset and a full bit mask, where latches play no part).
+// rotation and a full bit mask, where latches play no part).
 #include "platform/video.h"
 #include "platform/video_internal.h"
 
@@ -9,9 +9,10 @@ namespace platform::video {
 
 namespace {
 
+// Write mode 0, no rotation, replace, full bit mask: each plane takes the
+// Set/Reset fill where Enable Set/Reset says so, the data byte elsewhere.
 bool ega_plain_state() {
-    return (ega.gc[5] & 0x03) == 0 && (ega.gc[1] & 0x0F) == 0 && (ega.gc[3] & 0x1F) == 0 &&
-           ega.gc[8] == 0xFF;
+    return (ega.gc[5] & 0x03) == 0 && (ega.gc[3] & 0x1F) == 0 && ega.gc[8] == 0xFF;
 }
 
 // The EGA window's base address and size for the current memory map.
@@ -65,17 +66,32 @@ bool bulk_store(std::uint32_t address, const std::uint8_t* source, std::uint8_t 
         }
         const std::uint8_t map_mask = ega.seq[2];
         const bool odd_even = (ega.gc[5] & 0x10) != 0;
-        for (std::uint32_t i = 0; i < length; ++i) {
-            const std::uint32_t a = (offset + i) & 0xFFFF;
-            if (odd_even) {
+        if (odd_even) {
+            // The CGA modes: even addresses in plane 0, odd in plane 1, no Set/Reset.
+            if (ega.gc[1] & 0x03) {
+                return false;
+            }
+            for (std::uint32_t i = 0; i < length; ++i) {
+                const std::uint32_t a = (offset + i) & 0xFFFF;
                 if (map_mask & (1u << (a & 1))) {
                     ega.planes[a & 1][a] = byte(i);
                 }
+            }
+            return true;
+        }
+        for (std::size_t p = 0; p < 4; ++p) {
+            if ((map_mask & (1u << p)) == 0) {
                 continue;
             }
-            for (int p = 0; p < 4; ++p) {
-                if (map_mask & (1u << p)) {
-                    ega.planes[static_cast<std::size_t>(p)][a] = byte(i);
+            auto& plane = ega.planes[p];
+            if (ega.gc[1] & (1u << p)) {
+                const std::uint8_t v = (ega.gc[0] & (1u << p)) ? 0xFF : 0x00;
+                for (std::uint32_t i = 0; i < length; ++i) {
+                    plane[(offset + i) & 0xFFFF] = v;
+                }
+            } else {
+                for (std::uint32_t i = 0; i < length; ++i) {
+                    plane[(offset + i) & 0xFFFF] = byte(i);
                 }
             }
         }
