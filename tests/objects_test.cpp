@@ -139,6 +139,12 @@ TEST_F(Transform, CurvatureDropChordAndHorizon) {
     view::view.horizon_arc = 8670;
     place(1, 0, 0, 1 << 16);
     EXPECT_EQ(view::object_pass.cull_distance, 0x7FFF);
+    // 256 km away (8.7 degrees of arc) the ground lies 73.7 blocks, 2358 units of
+    // 8 m, below the tangent plane.
+    const auto far = run({0, -32000, 0});
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_NEAR(far[0].height, -32 - 2358, 30);
+    EXPECT_EQ(far[0].depth, 32000) << "no chord at this unit";
 }
 
 TEST_F(Transform, ShapeChoiceByAltitudeAndWindow) {
@@ -219,24 +225,25 @@ TEST_F(Pass, ObstaclesEndTheFlight) {
         const char* what;
         int record;
         std::int32_t x, y, altitude;
+        std::int16_t pitch;
         int crashed;
     };
-    // Containers stand on the first record's position, moved nowhere here.
+    // The eye is at least 10 m up, so a container's top, 5 m below it, comes
+    // nearer than 4 m only when the nose is well down.
     const std::vector<Case> cases = {
-        {"into the nearest dome's front", 8, metres(31), metres(3155), 0x0A00, 1},
-        {"40 m short of the domes", 8, metres(31), metres(3195), 0x0A00, 0},
-        {"into the beacon tower's head", 6, metres(1100), metres(-65536 - 147), metres(50), 1},
-        {"60 m short of the tower", 6, metres(1100), metres(-65536 - 90), metres(50), 0},
-        {"into a container, eye 2 m up", 10, metres(1463), metres(-1546 + 3), metres(2), 1},
-        {"8 m short of it", 10, metres(1463), metres(-1546 + 8), metres(2), 0},
-        {"the shadow at 10 m", 138, 0, 0, 0x0A00, 0},
+        {"into the nearest dome's front", 8, metres(31), metres(3155), 0x0A00, 0, 1},
+        {"40 m short of the domes", 8, metres(31), metres(3195), 0x0A00, 0, 0},
+        {"into the beacon tower's head", 6, metres(1100), metres(-65536 - 147), metres(50), 0, 1},
+        {"60 m short of the tower", 6, metres(1100), metres(-65536 - 90), metres(50), 0, 0},
+        {"above a container, nose 54 degrees down", 10, metres(1463), metres(-1546 + 1.25), 0x0A00,
+         -180, 1},
+        {"15 m short of it, level", 10, metres(1463), metres(-1546 + 15), 0x0A00, 0, 0},
+        {"the shadow at 10 m", 138, 0, 0, 0x0A00, 0, 0},
     };
     for (const Case& c : cases) {
         keep_only({c.record});
-        view::object_table[10].shape = shape_id::container;
-        if (c.record != 10) {
-            view::object_table[10].shape = shape_id::empty;
-        }
+        view::object_table[10].shape = c.record == 10 ? shape_id::container : shape_id::empty;
+        view::view.view_pitch = c.pitch;
         fly(c.x, c.y, c.altitude);
         EXPECT_EQ(flight::state.crashed, c.crashed) << c.what;
         EXPECT_FALSE(spans.empty() && walks.empty()) << c.what << ": something is drawn";
