@@ -94,24 +94,26 @@ void load_raster_table(std::uint32_t end_byte) {
 // polls; the bound keeps a missing status register from hanging the title.
 void wait_status(std::uint8_t bit, bool want) {
     for (std::uint32_t i = 0; i < 0x10000; ++i) {
-        if (((in(status_port)&bit) != 0) == want) {
+        const std::uint8_t status = in(status_port);
+        if (((status & bit) != 0) == want) {
             return;
         }
     }
 }
 
 // One line of raster colours. In virtual time a CGA line is 76 PIT ticks, a port
-// access 2 and busy_loop(n) (67n + 8) / 16 ticks, so busy_loop(2) twice is 16 and
-// busy_loop(4) 17. The pass is 7 port accesses (14 ticks) and pauses of 17, 16 and
-// 29: 76 ticks, exactly one line, when the status read finds the display active.
-// From the pass start the writes land at ticks 2, 4 (bytes 1 and 2), 8, 10 (3 and
-// 4), 29 and 47 (5 and 6): pixels 12, 24, 48, 60, 174 and 282 of the line, the
-// status read at tick 6. Found in blanking, the pass is one tick (four 8088
-// clocks) shorter, which walks it back into step.
+// access 2 and busy_loop(n) (67n + 8) / 16 ticks: busy_loop(2) twice is 16,
+// busy_loop(4) 17, busy_loop(7) 29. The pass is 7 port accesses (14 ticks) and
+// pauses of 17, 16 and 29: 76 ticks, exactly one line, when the status read finds
+// the display active. From the pass start the writes land at ticks 2, 4 (bytes 1
+// and 2), 8, 10 (bytes 3 and 4), 29 and 47 (bytes 5 and 6), the status read at
+// tick 6. Found in blanking, the pass is one tick (four 8088 clocks) shorter,
+// which walks it back into the displayed part of the line.
 void raster_pass(const std::uint8_t* b) {
     out(colour_select_port, b[0]);
     out(colour_select_port, b[1]);
-    const bool active = (in(status_port)&status_not_active) == 0;
+    const std::uint8_t status = in(status_port);
+    const bool active = (status & status_not_active) == 0;
     out(colour_select_port, b[2]);
     out(colour_select_port, b[3]);
     if (active) {
@@ -142,10 +144,13 @@ void raster_display() {
             wait_status(status_not_active, false);
             wait_status(status_not_active, true);
         }
-        // The blanking found at tick 54 or 55 of line 9; 21 more ticks start the
-        // first pass at the end of line 9 or the start of line 10, so that table
-        // line k is drawn on line 10 + k.
-        platform::busy_loop(5);
+        // The blanking is found at tick 54 or 55 of line 9; 20 more ticks start
+        // the first pass 2 or 1 ticks before line 10, so that table line k is drawn
+        // on line 10 + k with its bytes at pixels 0, 12, 36, 48, 162 and 270 (six
+        // further right when the blanking was found at tick 55).
+        platform::busy_loop(1);
+        platform::busy_loop(2);
+        platform::busy_loop(2);
         for (int line = 0; line < raster_lines; ++line) {
             raster_pass(&raster_table[static_cast<std::size_t>(line * raster_line_bytes)]);
         }
