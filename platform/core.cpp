@@ -60,6 +60,10 @@ struct Core {
     bool quit_armed = false;
     bool in_flight = false;
     std::uint64_t frame_ticks = pit_hz / default_fps;
+    // No device event falls before this time: consume() may skip the full
+    // evaluation until then. Reset to 0 whenever a device may have planned an
+    // earlier event (timer loads, BIOS calls, adapter switches, host events).
+    std::uint64_t horizon = 0;
 };
 
 Core core;
@@ -144,6 +148,7 @@ void pit_terminal_count(std::uint64_t now) {
 }
 
 void fire_events(std::uint64_t now) {
+    core.horizon = 0;
     if (core.pit.next_irq <= now) {
         pit_terminal_count(now);
     }
@@ -164,6 +169,7 @@ void fire_events(std::uint64_t now) {
 // --- Timer ports ---------------------------------------------------------------------
 
 void pit_load(std::uint32_t value) {
+    core.horizon = 0;
     PitChannel0& p = core.pit;
     const std::uint32_t count = value == 0 ? 65536 : value;
     if (p.next_irq == never || p.mode == 0) {
@@ -177,6 +183,7 @@ void pit_load(std::uint32_t value) {
 }
 
 void pit_write_control(std::uint8_t value) {
+    core.horizon = 0;
     const int channel = value >> 6;
     if (channel == 2) {
         speaker::write_channel2_mode(value);
@@ -252,10 +259,15 @@ void set_up_bios_data_area() {
 // --- Clock -------------------------------------------------------------------------
 
 void consume(std::uint64_t ticks) {
+    if (clock.now + ticks < core.horizon && (core.pic.irr == 0 || !core.cpu.interrupts)) {
+        clock.now += ticks;
+        return;
+    }
     std::uint64_t remaining = ticks;
     for (;;) {
         service_interrupts();
         const std::uint64_t next = next_event_time();
+        core.horizon = next;
         if (next > clock.now + remaining) {
             clock.now += remaining;
             return;
@@ -296,6 +308,8 @@ void service_interrupts() {
         invoke_vector(static_cast<std::uint8_t>(8 + line));
     }
 }
+
+void replan() { core.horizon = 0; }
 
 void raise_irq(int line) { core.pic.irr |= static_cast<std::uint8_t>(1u << (line & 7)); }
 
@@ -432,6 +446,9 @@ void out(std::uint16_t port, std::uint8_t value) {
     default:
         if (video::handles(port)) {
             video::out(port, value);
+            if (port == 0x3B8 || port == 0x3BF || port == 0x3D8) {
+                core.horizon = 0; // the adapter shown, and so its retrace, may change
+            }
         }
         break;
     }
@@ -575,11 +592,13 @@ bool interrupts_enabled() { return core.cpu.interrupts; }
 void bios_video(Regs& r) {
     consume(bios_call_cost);
     video::bios(r);
+    core.horizon = 0;
 }
 
 void bios_keyboard(Regs& r) {
     consume(bios_call_cost);
     keyboard::bios(r);
+    core.horizon = 0;
 }
 
 std::uint16_t bios_memory_size() {

@@ -208,6 +208,7 @@ void schedule_send() {
     // The line carries one byte at a time; the controller takes the next one
     // only once port 60h has been read.
     kbd.send_at = clock.now + byte_ticks;
+    platform::replan();
 }
 
 void push_byte(std::uint8_t byte) {
@@ -442,6 +443,7 @@ void reset() {
 }
 
 void key_down(Key key) {
+    platform::replan();
     for (std::size_t i = 0; i < kbd.held_count; ++i) {
         if (same_key(kbd.held[i], key)) {
             return;
@@ -461,6 +463,7 @@ void key_down(Key key) {
 }
 
 void key_up(Key key) {
+    platform::replan();
     std::size_t i = 0;
     while (i < kbd.held_count && !same_key(kbd.held[i], key)) {
         ++i;

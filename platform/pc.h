@@ -53,6 +53,9 @@ void service_interrupts();
 // Advance to the next event of any device (HLT). Returns false if none exists.
 bool advance_to_next_event();
 
+// A device has planned a new event: the clock must look at every device again.
+void replan();
+
 // Interrupt controller: raise an interrupt request line (0..7).
 void raise_irq(int line);
 

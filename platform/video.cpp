@@ -28,6 +28,7 @@ std::uint64_t retrace_at_or_after(const Timing& t, std::uint64_t when) {
 }
 
 void plan_scan() {
+    platform::replan();
     state.scan_at = frame_wanted() ? retrace_at_or_after(active_timing(), clock.now) : never;
 }
 

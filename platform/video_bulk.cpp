@@ -2,6 +2,8 @@
 // directly on the adapter's memory when nothing in between can change a byte
 // (plain CGA and Hercules memory; the EGA in write mode 0 with replace, no
 // rotation and a full bit mask, where latches play no part).
+#include <cstring>
+
 #include "platform/video.h"
 #include "platform/video_internal.h"
 
@@ -84,15 +86,18 @@ bool bulk_store(std::uint32_t address, const std::uint8_t* source, std::uint8_t 
                 continue;
             }
             auto& plane = ega.planes[p];
-            if (ega.gc[1] & (1u << p)) {
-                const std::uint8_t v = (ega.gc[0] & (1u << p)) ? 0xFF : 0x00;
-                for (std::uint32_t i = 0; i < length; ++i) {
-                    plane[(offset + i) & 0xFFFF] = v;
+            const bool from_set_reset = (ega.gc[1] & (1u << p)) != 0;
+            const std::uint8_t v = from_set_reset ? ((ega.gc[0] & (1u << p)) ? 0xFF : 0x00) : fill;
+            if (offset + length <= plane.size()) {
+                if (source && !from_set_reset) {
+                    std::memcpy(plane.data() + offset, source, length);
+                } else {
+                    std::memset(plane.data() + offset, v, length);
                 }
-            } else {
-                for (std::uint32_t i = 0; i < length; ++i) {
-                    plane[(offset + i) & 0xFFFF] = byte(i);
-                }
+                continue;
+            }
+            for (std::uint32_t i = 0; i < length; ++i) {
+                plane[(offset + i) & 0xFFFF] = from_set_reset || !source ? v : source[i];
             }
         }
         return true;
