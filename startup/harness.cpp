@@ -4,6 +4,7 @@
 
 #include "flight/flight_state.h"
 #include "startup/config.h"
+#include "view/objects.h"
 #include "view/trig.h"
 
 namespace startup {
@@ -61,7 +62,7 @@ std::string config_json() {
 std::string state_json() {
     std::string s = "{\"flight\":" + flight::to_json(flight::state);
     s += ",\"view\":" + view::view_json();
-    s += ",\"containers\":[]";
+    s += ",\"containers\":" + view::containers_json();
     s += ",\"machine\":" + config_json();
     s += "}";
     return s;
