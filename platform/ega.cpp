@@ -260,14 +260,16 @@ void ega_write(std::uint32_t offset, std::uint8_t value) {
     const std::uint8_t bit_mask = ega.gc[8];
     if ((ega.gc[5] & 3) == 0 && (ega.gc[3] & 0x1F) == 0) {
         // Write mode 0, no rotation, replace: the common case of the drawing code.
+        // Per plane: the data byte where Set/Reset is off, its fill where on.
         const std::uint8_t esr = ega.gc[1];
         const std::uint8_t sr = ega.gc[0];
         const std::uint8_t keep = static_cast<std::uint8_t>(~bit_mask);
+        const std::uint8_t data = static_cast<std::uint8_t>(value & bit_mask);
+        const std::uint8_t planes = map_mask & 0x0F;
         for (unsigned p = 0; p < 4; ++p) {
-            if (map_mask & (1u << p)) {
-                const std::uint8_t d =
-                    (esr & (1u << p)) ? ((sr & (1u << p)) ? 0xFF : 0x00) : value;
-                ega.planes[p][a] = static_cast<std::uint8_t>((d & bit_mask) | (ega.latch[p] & keep));
+            if ((planes >> p) & 1u) {
+                const std::uint8_t d = ((esr >> p) & 1u) ? (((sr >> p) & 1u) ? bit_mask : 0) : data;
+                ega.planes[p][a] = static_cast<std::uint8_t>(d | (ega.latch[p] & keep));
             }
         }
         return;

@@ -213,6 +213,9 @@ void reset(const MachineConfig& config) {
 }
 
 bool handles(std::uint16_t port) {
+    if (port >= 0x3C0 && port <= 0x3CF && state.has_ega) {
+        return ega_handles(port); // the drawing code's sequencer and controller, first
+    }
     switch (port) {
     case 0x3D4:
     case 0x3D5:
@@ -253,6 +256,12 @@ void out(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t read(std::uint32_t address) {
+    if (address < 0xB0000) {
+        if (state.has_ega && ega_memory_map() == 0) {
+            return ega_read(address - 0xA0000);
+        }
+        return 0xFF;
+    }
     if (state.has_mono_card) {
         const int off = hercules_offset(address);
         if (off >= 0) {
@@ -286,6 +295,13 @@ std::uint8_t read(std::uint32_t address) {
 }
 
 void write(std::uint32_t address, std::uint8_t value) {
+    if (address < 0xB0000) {
+        // Only an EGA answers below B000h, and only with its 64 KB map.
+        if (state.has_ega && ega_memory_map() == 0) {
+            ega_write(address - 0xA0000, value);
+        }
+        return;
+    }
     if (state.has_mono_card) {
         const int off = hercules_offset(address);
         if (off >= 0) {

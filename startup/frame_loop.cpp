@@ -1,6 +1,7 @@
 #include "startup/frame_loop.h"
 
 #include "display/driver_table.h"
+#include "display/dust.h"
 #include "flight/cargo.h"
 #include "flight/dynamics.h"
 #include "flight/flight_state.h"
@@ -58,6 +59,7 @@ PassOutcome flight_pass() {
     flight::cargo_step();
     flight::compute_accelerations();
     flight::update_fuel_gauge();
+    display::dust_parameters();
     flight::update_descent_warning();
     view::draw_ground();
     view::draw_objects();
