@@ -114,7 +114,9 @@ std::vector<std::uint8_t> dustmap_file(Adapter a) {
     // bottom centre: nearest first, so a high craft raises dust only right below it.
     const int centre = a == Adapter::hercules ? 45 : 40;
     const int half = a == Adapter::hercules ? 14 : 12;
-    const int bottom = a == Adapter::cga ? 144 : 253;
+    // On EGA mono and Hercules the lines are even, where red areas keep their dots
+    // after the row dither, so specks show on the pads too.
+    const int bottom = a == Adapter::cga ? 144 : a == Adapter::ega ? 253 : 252;
     const int step = a == Adapter::cga ? 2 : 4;
     const double depth = a == Adapter::cga ? 28.0 : 50.0; // lines
     struct Spot {
