@@ -184,13 +184,13 @@ TEST(GeneratedData, GlyphRadarDustAndCrashFormats) {
     }
 
     // Dust maps: 256 offsets inside the view, left of the radar picture, the first ones
-    // on the view's bottom line.
+    // on the view's bottom line (on EGA mono and Hercules the even line above it).
     struct Dust {
         const char* ext;
-        int bank_lines, bytes, first_line, last_line, radar_byte;
+        int bank_lines, bytes, first_line, last_line, radar_byte, nearest_line;
     };
-    for (const Dust& d : {Dust{"C", 2, 80, 3, 144, 53}, Dust{"E", 1, 80, 5, 253, 53},
-                          Dust{"M", 1, 80, 5, 253, 53}, Dust{"H", 4, 90, 5, 253, 63}}) {
+    for (const Dust& d : {Dust{"C", 2, 80, 3, 144, 53, 144}, Dust{"E", 1, 80, 5, 253, 53, 253},
+                          Dust{"M", 1, 80, 5, 253, 53, 252}, Dust{"H", 4, 90, 5, 253, 63, 252}}) {
         const Bytes m = read_data(std::string("DUSTMAP.") + d.ext);
         ASSERT_EQ(m.size(), 512u) << d.ext;
         for (std::size_t i = 0; i < m.size(); i += 2) {
@@ -204,7 +204,7 @@ TEST(GeneratedData, GlyphRadarDustAndCrashFormats) {
             EXPECT_GT(column, 1) << d.ext;
             EXPECT_LT(column, d.radar_byte) << d.ext;
             if (i == 0) {
-                EXPECT_EQ(line, d.last_line) << d.ext;
+                EXPECT_EQ(line, d.nearest_line) << d.ext;
             }
         }
     }
