@@ -14,6 +14,7 @@ struct HostOptions {
     std::string script_path;
     std::string trace_path;
     std::string wav_path;
+    std::string printer_path; // receives what is printed; empty: dropped
     int screenshot_scale = 0; // 0: native size
     std::string record_path;  // every input written as a script
     bool benchmark = false;   // headless, as fast as possible, with timings

@@ -13,6 +13,7 @@
 
 #include "platform/gameport.h"
 #include "platform/png.h"
+#include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 
@@ -47,6 +48,8 @@ const char* const usage =
     "                        print frames, virtual and wall seconds and the speed-up\n"
     "  --trace FILE          write one JSON line per game event\n"
     "  --wav FILE            write what the speaker did as a mono 44.1 kHz WAV file\n"
+    "  --printer FILE        the printer's paper: every byte printed (Print Screen)\n"
+    "                        goes to FILE; kestrano-print-render turns it into a PNG\n"
     "  --screenshot-scale N  screenshots aspect-corrected to 4:3 at N times the size\n"
     "                        (1..8; F11 in the window: the size shown)\n"
     "  --scale N             window size at start: N x (320 x 240), 1..8 (default:\n"
@@ -280,6 +283,8 @@ HostOptions parse_options(int argc, char** argv) {
             o.trace_path = value();
         } else if (a == "--wav") {
             o.wav_path = value();
+        } else if (a == "--printer") {
+            o.printer_path = value();
         } else if (a == "--screenshot-scale") {
             o.screenshot_scale = parse_int(a, value(), 1, 8);
         } else if (a == "--scale") {
@@ -337,6 +342,10 @@ HostOptions parse_options(int argc, char** argv) {
 int open_session(HostOptions& options) {
     session = Session{};
     session.screenshot_scale = options.screenshot_scale;
+    if (!options.printer_path.empty() && !printer::open_output(options.printer_path)) {
+        std::cerr << "kestrano: cannot write the printer file " << options.printer_path << "\n";
+        return 2;
+    }
     if (!options.script_path.empty()) {
         std::ifstream f(options.script_path, std::ios::binary);
         if (!f) {
