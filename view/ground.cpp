@@ -223,7 +223,9 @@ void planet_disc() {
     if (driver.tall_view && !is_ega()) {
         wx *= 4;
     }
-    const int g = is_ega() ? 10 * view.roll_magnitude / 3 : 5 * view.roll_magnitude / 3;
+    // Roll stays within -20..20 in flight; the bound keeps a forced value inside the table.
+    const int g =
+        std::clamp(is_ega() ? 10 * view.roll_magnitude / 3 : 5 * view.roll_magnitude / 3, 0, 300);
     int v = mul_q15(static_cast<std::int16_t>(radius), cosine(static_cast<std::int16_t>(g)));
     if (driver.tall_view) {
         v *= 2;
