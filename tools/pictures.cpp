@@ -288,13 +288,13 @@ Canvas draw_retitle(Adapter a, const Fonts& f) {
 }
 
 std::vector<std::uint8_t> title_raster_table() {
-    // Table line k takes effect about 12 scan lines before screen line k (the passes
-    // start in the vertical blanking). Deep space at the top, brightening to a glow
+    // Table line k takes effect on screen line k + 10 (the passes start after ten
+    // blanking intervals counted from the first line). Deep space at the top, brightening to a glow
     // over the planet's limb; alternate lines blend neighbouring colours. Bit 4 keeps
     // the bright foreground colours, bit 5 clear keeps palette 0.
     std::vector<std::uint8_t> table;
     for (int k = 0; k < 160; ++k) {
-        const int s = k - 12;
+        const int s = k + 10;
         int c = 0;
         if (s >= 142)
             c = 0; // black again below the limb, where the ground has dark shadows

@@ -169,10 +169,12 @@ void pictures(const std::string& dir, const std::string& out) {
         Decoded t = decode(a, title);
         save(out + "/title_" + e + ".png", show(a, t, ega_title_regs(), 0x10));
         if (a == Adapter::cga) {
-            // Under fast timing: table line k reaches about screen line k - 12.
+            // Under fast timing: table line k reaches screen line k + 10; above and
+            // below the table the last line's value stays in force.
             std::vector<std::array<std::uint32_t, 4>> lines;
             for (int y = 0; y < 200; ++y) {
-                const std::size_t k = static_cast<std::size_t>(std::min(y + 12, 159));
+                const int line = y - 10;
+                const std::size_t k = static_cast<std::size_t>(line < 0 || line > 159 ? 159 : line);
                 lines.push_back(cga_colour_select(title[t.end + 1 + 6 * k]));
             }
             save(out + "/title_C_raster.png", show_cga(t.planes[0], lines));
