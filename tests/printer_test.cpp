@@ -424,6 +424,10 @@ TEST(PrintRenderer, StreamsGiveTheirDots) {
          {{0, 8}, {2, 8}, {4, 9}},
          10},
         {"text is not drawn; nL + 256 nH columns", text_then_long_line, {{0, 0}}, 1},
+        {"tab stops and the left margin, in characters of 12 columns",
+         {0x1B, 'D', 2, 0, 0x09, 0x1B, 'L', 1, 0, 0x80, 0x1B, 'l', 1, 0x0D, 0x1B, 'L', 1, 0, 0x40},
+         {{24, 0}, {12, 1}},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,7 +450,7 @@ TEST(PrintRenderer, StreamsGiveTheirDots) {
 
 TEST(PrintRenderer, BrokenStreamsStopWithAnError) {
     for (const Bytes& stream : {Bytes{0x1B, 'L', 4, 0, 0xFF}, Bytes{0x1B, 'L', 1},
-                                Bytes{0x1B, 'Q', 0x1B, 'L', 1, 0, 0x80}}) {
+                                Bytes{0x1B, 0x7F, 0x1B, 'L', 1, 0, 0x80}}) {
         const printer_render::Sheet s = printer_render::read_stream(stream);
         EXPECT_FALSE(s.error.empty());
         EXPECT_EQ(s.rows, 0); // nothing drawn after the fault

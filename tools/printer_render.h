@@ -5,8 +5,12 @@
 //
 // Understood: CR, LF, FF, ESC @, ESC A n (n/72 inch), ESC 2 (1/6 inch),
 // ESC 3 n (n/216 inch), ESC J n (feed n/216 inch once), ESC K (60 dots an inch),
-// ESC L and ESC Y (120 dots an inch) with nL nH, ESC * m nL nH for m 0 to 3.
-// Text characters are not drawn; they are counted.
+// ESC L and ESC Y (120 dots an inch) with nL nH, ESC * m nL nH for m 0 to 3,
+// ESC 0 (1/8 inch), ESC 1 (7/72 inch), ESC l n (left margin in characters),
+// ESC P and ESC M (10 and 12 characters an inch, for the margin), ESC Q n
+// (right margin, no effect on graphics), ESC D n1 n2 .. 00 (tab stops in
+// characters) and HT. Text characters are not drawn; they
+// are counted.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,9 +58,15 @@ inline void strike(Sheet& s, int column, int row) {
 // finest feed step; a pin row is 3 of them.
 inline Sheet read_stream(const std::vector<std::uint8_t>& in) {
     Sheet s;
-    int x = 0;             // head position in 1/120 inch
-    long y = 0;            // paper position in 1/216 inch
-    int line_spacing = 36; // 1/6 inch at power-on
+    int x = 0;                // head position in 1/120 inch
+    long y = 0;               // paper position in 1/216 inch
+    int line_spacing = 36;    // 1/6 inch at power-on
+    int character_width = 12; // 10 characters an inch, in 1/120 inch
+    int left_margin = 0;      // where CR returns the head, in 1/120 inch
+    std::vector<int> tabs;    // tab stops in characters from the margin
+    for (int stop = 8; stop < 256; stop += 8) {
+        tabs.push_back(stop);
+    }
     std::size_t i = 0;
     const std::size_t n = in.size();
     auto need = [&](std::size_t count) {
@@ -87,7 +97,15 @@ inline Sheet read_stream(const std::vector<std::uint8_t>& in) {
     while (i < n && s.error.empty()) {
         const std::uint8_t b = in[i++];
         if (b == 0x0D) {
-            x = 0;
+            x = left_margin;
+        } else if (b == 0x09) {
+            for (const int stop : tabs) {
+                const int at = left_margin + stop * character_width;
+                if (at > x) {
+                    x = at;
+                    break;
+                }
+            }
         } else if (b == 0x0A) {
             y += line_spacing;
         } else if (b == 0x0C) {
@@ -102,9 +120,43 @@ inline Sheet read_stream(const std::vector<std::uint8_t>& in) {
             const std::uint8_t c = in[i++];
             if (c == '@') {
                 line_spacing = 36;
+                character_width = 12;
+                left_margin = 0;
                 x = 0;
+                tabs.clear();
+                for (int stop = 8; stop < 256; stop += 8) {
+                    tabs.push_back(stop);
+                }
             } else if (c == '2') {
                 line_spacing = 36;
+            } else if (c == '0') {
+                line_spacing = 27;
+            } else if (c == '1') {
+                line_spacing = 21;
+            } else if (c == 'P') {
+                character_width = 12;
+            } else if (c == 'M') {
+                character_width = 10;
+            } else if (c == 'D') {
+                tabs.clear();
+                while (true) {
+                    if (!need(1)) {
+                        break;
+                    }
+                    const int stop = in[i++];
+                    if (stop == 0 || (!tabs.empty() && stop <= tabs.back())) {
+                        break; // 00h, or a stop not to the right of the last, ends the list
+                    }
+                    tabs.push_back(stop);
+                }
+            } else if (c == 'l' || c == 'Q') {
+                if (!need(1)) {
+                    break;
+                }
+                const int v = in[i++];
+                if (c == 'l') {
+                    left_margin = v * character_width;
+                }
             } else if (c == 'A' || c == '3' || c == 'J') {
                 if (!need(1)) {
                     break;
