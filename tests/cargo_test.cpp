@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "flight/cargo.h"
 #include "flight/flight_state.h"
 #include "platform/speaker.h"
+#include "scenario.h"
 #include "view/world.h"
 
 namespace {
@@ -347,6 +351,83 @@ TEST_F(Cargo, UnloadingPaysForFuelOneContainerAtATime) {
         EXPECT_EQ(s.engine_time, 0) << c.what;
         EXPECT_EQ(s.fuel_row_drawn, 0) << c.what;
     }
+}
+
+// --- Whole program -----------------------------------------------------------------
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
+// A ground start with an empty tank: R at the home base fills it at 800 units a
+// work tick, E stops the refuel and starts the engine, and with the throttle key
+// held the craft lifts off.
+TEST(CargoScenario, GroundStartRefuelThenLiftOff) {
+    const std::string dir = testing_support::scratch_dir() + "/cargo_";
+    const char* names[] = {"standing", "refuel_a", "refuel_b", "engine", "ignored_r", "flying"};
+    const std::string script = "8000 key G\n"
+                               "9500 dump " +
+                               dir + names[0] +
+                               ".json\n"
+                               "10000 key R\n"
+                               "10400 dump " +
+                               dir + names[1] +
+                               ".json\n"
+                               "10900 dump " +
+                               dir + names[2] +
+                               ".json\n"
+                               "11000 key E\n"
+                               "11500 dump " +
+                               dir + names[3] +
+                               ".json\n"
+                               "11600 key R\n"
+                               "12000 dump " +
+                               dir + names[4] +
+                               ".json\n"
+                               "12100 hold Equals 6000\n"
+                               "20000 dump " +
+                               dir + names[5] +
+                               ".json\n"
+                               "20500 quit\n";
+    for (const char* n : names) {
+        std::remove((dir + n + ".json").c_str());
+    }
+    const auto run = testing_support::run_program("cargo_refuel", script);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string dump[6];
+    for (int i = 0; i < 6; ++i) {
+        dump[i] = read_file(dir + names[i] + ".json");
+        ASSERT_FALSE(dump[i].empty()) << names[i];
+    }
+    auto field = [&](int i, const char* name) {
+        return testing_support::flight_field(dump[i], name);
+    };
+
+    EXPECT_EQ(field(0, "fuel"), 0); // a ground start must refuel first
+    EXPECT_EQ(field(0, "on_ground"), 1);
+    EXPECT_EQ(field(1, "refuelling"), 1);
+    EXPECT_GT(field(1, "fuel"), 0);
+    const long long risen = field(2, "fuel") - field(1, "fuel");
+    EXPECT_EQ(risen % 800, 0);
+    EXPECT_GE(risen, 7 * 800); // 16 work ticks a second
+    EXPECT_LE(risen, 9 * 800);
+    EXPECT_EQ(field(2, "refuelling"), 1);
+
+    EXPECT_EQ(field(3, "refuelling"), 0); // E stops the refuel
+    EXPECT_EQ(field(3, "engine_on"), 1);
+    EXPECT_LT(field(3, "fuel"), 32700);
+    EXPECT_LE(field(3, "fuel"), field(2, "fuel") + 800);
+    EXPECT_EQ(field(4, "refuelling"), 0); // R with the engine running
+    EXPECT_LE(field(4, "fuel"), field(3, "fuel"));
+
+    EXPECT_EQ(field(5, "on_ground"), 0);
+    EXPECT_EQ(field(5, "has_flown"), 1);
+    EXPECT_GT(field(5, "throttle"), 30);
+    EXPECT_GT(field(5, "altitude"), 2560 + 256);
+    EXPECT_GT(field(5, "vel_z"), 0);
 }
 
 } // namespace
