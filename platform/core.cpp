@@ -7,6 +7,7 @@
 
 #include "platform/gameport.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/pc.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
@@ -338,6 +339,7 @@ void reset_machine(const MachineConfig& config) {
     keyboard::reset();
     gameport::reset(config.joystick);
     speaker::reset();
+    printer::reset();
 }
 
 const MachineConfig& machine_config() { return core.config; }
