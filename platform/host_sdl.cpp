@@ -36,6 +36,9 @@ constexpr keyboard::Key print_screen_key{0x37, true};
 // Sound queued ahead of the device: aimed at, and the most before resyncing.
 constexpr int audio_lead_ms = 40;
 constexpr int audio_max_ms = 200;
+// Pictures shown a second. The game draws about ten; every retrace (60) would
+// spend most of the host's time in the scan-out.
+constexpr std::uint64_t frame_interval = pit_hz / 30;
 
 volatile std::sig_atomic_t interrupted = 0;
 void on_sigint(int) {
@@ -82,6 +85,7 @@ struct WindowHost {
 
     window::Pacer pacer;
     std::uint64_t next_pace = 0;
+    std::uint64_t next_picture = 0;
     bool quit_asked = false;
 };
 WindowHost* host = nullptr;
@@ -361,6 +365,10 @@ void pacing_point(std::uint64_t now) {
         input_stick(w.stick_x, w.stick_y);
     }
     show_new_frame();
+    if (now >= w.next_picture) {
+        w.next_picture = std::max(w.next_picture + frame_interval, now);
+        video::request_one_frame();
+    }
     feed_audio(now);
 }
 
@@ -515,7 +523,6 @@ int run_window(const HostOptions& given, void (*game_entry)()) {
     set_host_hooks(hooks);
     reset_machine(options.machine);
     video::set_mono_tint(options.tint);
-    video::request_frames(true);
     set_up_program_segment();
     if (w.controller || w.joystick) {
         w.applied_x = w.stick_x;
