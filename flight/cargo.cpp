@@ -152,7 +152,7 @@ void cargo_step() {
 // a full tank; in a cargo mission after a flight the fuel comes only from the
 // containers on board, and with none on board the request is refused (the cargo
 // line shows it). Away from every base nothing happens.
-void refuel_request() {
+void request_refuel() {
     FlightState& s = state;
     if (!at_a_base()) {
         return;
@@ -176,7 +176,7 @@ void refuel_request() {
 // Every work tick while refuelling: up to 800 units flow towards the target. Once
 // it is reached, a cargo mission waits out the delay, then unloads the next
 // container, each worth 6500 units and as long a wait whether they fit or not.
-void refuel_step() {
+void refuel_transfer() {
     FlightState& s = state;
     if (s.refuelling != 1) {
         return;

@@ -250,7 +250,7 @@ void read_keyboard() {
         throttle_down(s);
         take_over();
     } else if (scan == scan_r && s.on_ground == 1 && s.engine_on != 1) {
-        refuel_request(); // beeps and takes over itself when a base answers
+        request_refuel(); // beeps and takes over itself when a base answers
     }
 }
 

@@ -115,7 +115,7 @@ void work_tick() {
         }
     }
     read_keyboard();
-    refuel_step();
+    refuel_transfer();
     display::dust_specks();
     s.random_word = static_cast<std::uint16_t>(s.random_word + 0x715D);
     if (is_ega()) {

@@ -10,7 +10,10 @@ namespace startup {
 using platform::in;
 using platform::out;
 
-SavedVectors saved_vectors;
+platform::InterruptHandler saved_int0 = nullptr;
+platform::InterruptHandler saved_int5 = nullptr;
+platform::InterruptHandler saved_int8 = nullptr;
+platform::InterruptHandler saved_int1c = nullptr;
 
 namespace {
 
@@ -104,10 +107,10 @@ void machine_set_up() {
         platform::enable_interrupts();
         platform::busy_loop(65536);
     }
-    saved_vectors.int0 = platform::get_vector(0x00);
-    saved_vectors.int5 = platform::get_vector(0x05);
-    saved_vectors.int1c = platform::get_vector(0x1C);
-    saved_vectors.int8 = platform::get_vector(0x08);
+    saved_int0 = platform::get_vector(0x00);
+    saved_int5 = platform::get_vector(0x05);
+    saved_int1c = platform::get_vector(0x1C);
+    saved_int8 = platform::get_vector(0x08);
     detect_joystick();
     platform::disable_interrupts();
     platform::set_vector(0x00, division_overflow_handler);
@@ -132,10 +135,10 @@ void orderly_exit() {
     platform::arm_quit(false);
     flight::speaker_off();
     platform::disable_interrupts();
-    platform::set_vector(0x05, saved_vectors.int5);
-    platform::set_vector(0x08, saved_vectors.int8);
-    platform::set_vector(0x1C, saved_vectors.int1c);
-    platform::set_vector(0x00, saved_vectors.int0);
+    platform::set_vector(0x05, saved_int5);
+    platform::set_vector(0x08, saved_int8);
+    platform::set_vector(0x1C, saved_int1c);
+    platform::set_vector(0x00, saved_int0);
     program_timer_divisor(0x00, 0x00); // 65536: the BIOS's 18.2 Hz
     platform::enable_interrupts();
     platform::Regs r;

@@ -7,13 +7,11 @@
 
 namespace startup {
 
-struct SavedVectors {
-    platform::InterruptHandler int0 = nullptr;
-    platform::InterruptHandler int5 = nullptr;
-    platform::InterruptHandler int8 = nullptr;
-    platform::InterruptHandler int1c = nullptr;
-};
-extern SavedVectors saved_vectors;
+// The vectors of interrupts 0, 5, 8 and 1Ch as found at start.
+extern platform::InterruptHandler saved_int0;
+extern platform::InterruptHandler saved_int5;
+extern platform::InterruptHandler saved_int8;
+extern platform::InterruptHandler saved_int1c;
 
 // Start-up after loading: timer speed-up, vectors saved, joystick, hooks.
 void machine_set_up();

@@ -218,7 +218,7 @@ TEST_F(Cargo, BaseSearch) {
         s.fuel = 100;
         s.refuel_target = 5;
         const std::size_t mark = sound_mark();
-        flight::refuel_request();
+        flight::request_refuel();
         EXPECT_EQ(s.refuelling, c.at_base ? 1 : 0) << c.what;
         EXPECT_EQ(s.refuel_target, c.at_base ? 32700 : 5) << c.what;
         EXPECT_EQ(beeps_since(mark), c.at_base ? 1 : 0) << c.what;
@@ -248,7 +248,7 @@ TEST_F(Cargo, RequestAtABase) {
         s.cargo_count = c.count;
         s.refuel_delay = 777;
         const std::size_t mark = sound_mark();
-        flight::refuel_request();
+        flight::request_refuel();
         EXPECT_EQ(s.refuelling, c.refuelling) << c.what;
         EXPECT_EQ(s.refuel_target, c.target) << c.what;
         EXPECT_EQ(s.refuel_delay, c.delay) << c.what;
@@ -264,7 +264,7 @@ TEST_F(Cargo, RequestAtABase) {
 std::vector<std::int16_t> run_transfer(int limit = 200) {
     std::vector<std::int16_t> fuel;
     while (state.refuelling == 1 && static_cast<int>(fuel.size()) < limit) {
-        flight::refuel_step();
+        flight::refuel_transfer();
         fuel.push_back(state.fuel);
     }
     return fuel;
@@ -275,7 +275,7 @@ TEST_F(Cargo, OrdinaryRefuelRunsToAFullTankAndEnds) {
     s.engine_time = 1234;
     s.has_flown = 1;
     s.fuel_row_drawn = 1;
-    flight::refuel_request();
+    flight::request_refuel();
     const std::vector<std::int16_t> fuel = run_transfer();
     ASSERT_EQ(fuel.size(), 38u); // 37 transfers, then the end
     for (std::size_t i = 0; i + 2 < fuel.size(); ++i) {
@@ -291,14 +291,14 @@ TEST_F(Cargo, OrdinaryRefuelRunsToAFullTankAndEnds) {
 
 TEST_F(Cargo, StoppedRefuelTransfersNothingMore) {
     s.fuel = 0;
-    flight::refuel_request();
-    flight::refuel_step();
-    flight::refuel_step();
+    flight::request_refuel();
+    flight::refuel_transfer();
+    flight::refuel_transfer();
     s.refuelling = 0; // key E
     s.engine_time = 9;
     s.fuel_row_drawn = 1;
     for (int i = 0; i < 5; ++i) {
-        flight::refuel_step();
+        flight::refuel_transfer();
     }
     EXPECT_EQ(s.fuel, 1600);
     EXPECT_EQ(s.engine_time, 9);
@@ -330,12 +330,12 @@ TEST_F(Cargo, UnloadingPaysForFuelOneContainerAtATime) {
         s.fuel = c.fuel;
         s.engine_time = 500;
         s.fuel_row_drawn = 1;
-        flight::refuel_request();
+        flight::request_refuel();
         std::vector<int> unloads;
         int tick = 0;
         while (s.refuelling == 1 && tick < 200) {
             const std::uint8_t before = s.cargo_count;
-            flight::refuel_step();
+            flight::refuel_transfer();
             ++tick;
             EXPECT_LE(s.fuel, 32700) << c.what;
             if (s.cargo_count != before) {

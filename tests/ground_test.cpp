@@ -146,10 +146,10 @@ TEST(Ground, LevelFlightOnCgaFillsFromRow29AndLeavesTheSkyAbove) {
                 pattern >> 8;
         }
     };
-    for (const view::SkyRecord& s : view::sky_right()) {
+    for (const view::SkyRecord& s : view::sky_table.right) {
         put(s.height, 40 + s.column, s.pattern);
     }
-    for (const view::SkyRecord& s : view::sky_left()) {
+    for (const view::SkyRecord& s : view::sky_table.left) {
         put(s.height, 39 - s.column, s.pattern);
     }
     EXPECT_EQ(expected[9][56], 0x0F); // the globe's top word, 770Fh at height 20

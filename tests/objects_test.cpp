@@ -80,9 +80,9 @@ class Transform : public object_view::ViewTest {
     // Sets up the pass for record `record` of the world with the craft at the
     // given position; the shape must apply there.
     void place(int record, std::int32_t x, std::int32_t y, std::int32_t altitude) {
-        view::object_pass.snapshot_x = x;
-        view::object_pass.snapshot_y = y;
-        view::object_pass.snapshot_altitude = altitude;
+        view::craft_snapshot.pos_x = x;
+        view::craft_snapshot.pos_y = y;
+        view::craft_snapshot.altitude = altitude;
         const view::ObjectRecord& r = view::object_table[static_cast<std::size_t>(record)];
         ASSERT_TRUE(view::set_up_object(r, view::shape_of(r.shape)));
     }
@@ -168,9 +168,9 @@ TEST_F(Transform, ShapeChoiceByAltitudeAndWindow) {
         {"near the old landing site", metres(-990), metres(-16000), 0x0A00, {2, 3, 4, 9}},
     };
     for (const Case& c : cases) {
-        view::object_pass.snapshot_x = c.x;
-        view::object_pass.snapshot_y = c.y;
-        view::object_pass.snapshot_altitude = c.altitude;
+        view::craft_snapshot.pos_x = c.x;
+        view::craft_snapshot.pos_y = c.y;
+        view::craft_snapshot.altitude = c.altitude;
         std::vector<int> drawn;
         for (int i = 0; i < 10; ++i) {
             const view::ObjectRecord& r = view::object_table[static_cast<std::size_t>(i)];

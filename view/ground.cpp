@@ -111,10 +111,10 @@ void draw_sky() {
             store_sky_word(offset_for(2 * r + 1), rec.pattern);
         }
     };
-    for (const SkyRecord& rec : sky_right()) {
+    for (const SkyRecord& rec : sky_table.right) {
         draw(rec, true);
     }
-    for (const SkyRecord& rec : sky_left()) {
+    for (const SkyRecord& rec : sky_table.left) {
         draw(rec, false);
     }
 }

@@ -16,6 +16,7 @@
 
 namespace view {
 
+CraftSnapshot craft_snapshot;
 ObjectPass object_pass;
 
 namespace {
@@ -36,18 +37,18 @@ bool fits16(int v) {
 
 void snapshot_craft() {
     platform::disable_interrupts();
-    object_pass.snapshot_x = flight::state.pos_x;
-    object_pass.snapshot_y = flight::state.pos_y;
-    object_pass.snapshot_altitude = flight::state.altitude;
+    craft_snapshot.pos_x = flight::state.pos_x;
+    craft_snapshot.pos_y = flight::state.pos_y;
+    craft_snapshot.altitude = flight::state.altitude;
     platform::enable_interrupts();
 }
 
 // The shadow falls ahead and to the left: 2 m and 0.5 m per metre of height
 // above the contact level of 10 m.
 void place_shadow() {
-    const s32 a = sub32(object_pass.snapshot_altitude, flight::contact_altitude);
-    shadow_record().x = sub32(object_pass.snapshot_x, sar32(a, 1));
-    shadow_record().y = sub32(object_pass.snapshot_y, arith::shl32(a, 1));
+    const s32 a = sub32(craft_snapshot.altitude, flight::contact_altitude);
+    shadow_record().x = sub32(craft_snapshot.pos_x, sar32(a, 1));
+    shadow_record().y = sub32(craft_snapshot.pos_y, arith::shl32(a, 1));
 }
 
 // Planet's curvature: the ground drops away as 1 - cos of the ground angle, and
@@ -136,9 +137,9 @@ void end_ega_drawing() {
 bool set_up_object(const ObjectRecord& record, const Shape& shape) {
     ObjectPass& op = object_pass;
     const ShapeHeader& h = shape.header;
-    const s32 dx = sub32(op.snapshot_x, record.x);
-    const s32 dy = sub32(op.snapshot_y, record.y);
-    const s16 block = hi16(op.snapshot_altitude);
+    const s32 dx = sub32(craft_snapshot.pos_x, record.x);
+    const s32 dy = sub32(craft_snapshot.pos_y, record.y);
+    const s16 block = hi16(craft_snapshot.altitude);
     const s16 block_dx = hi16(dx);
     const s16 block_dy = hi16(dy);
     if (block < h.min_altitude || block > h.max_altitude || block_dx < h.min_dx ||
@@ -165,7 +166,7 @@ bool set_up_object(const ObjectRecord& record, const Shape& shape) {
     const int unit_shift = 8 * byte_shift + bit_shift;
     op.rx = lo16(sar32(dx, unit_shift));
     op.ry = lo16(sar32(dy, unit_shift));
-    op.rz = lo16(sar32(op.snapshot_altitude, unit_shift));
+    op.rz = lo16(sar32(craft_snapshot.altitude, unit_shift));
     return true;
 }
 

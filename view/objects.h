@@ -11,12 +11,17 @@
 
 namespace view {
 
+// The craft's position, copied once per pass with interrupts disabled (the tick
+// handler changes it; the copy must be consistent).
+struct CraftSnapshot {
+    std::int32_t pos_x = 0;
+    std::int32_t pos_y = 0;
+    std::int32_t altitude = 0;
+};
+extern CraftSnapshot craft_snapshot;
+
 // Working data of the pass.
 struct ObjectPass {
-    // The craft's position, copied once per pass with interrupts disabled.
-    std::int32_t snapshot_x = 0;
-    std::int32_t snapshot_y = 0;
-    std::int32_t snapshot_altitude = 0;
     std::uint16_t shape_scale = 0;    // the current shape's scale word
     std::int16_t collision_depth = 0; // the current shape's collision depth
     // Curvature constants in the current shape's unit.

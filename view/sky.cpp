@@ -108,11 +108,6 @@ static_assert(right_list.size == 168 && left_list.size == 29);
 
 } // namespace
 
-std::span<const SkyRecord> sky_right() {
-    return right_list.records;
-}
-std::span<const SkyRecord> sky_left() {
-    return left_list.records;
-}
+const SkyTable sky_table = {right_list.records, left_list.records};
 
 } // namespace view

@@ -15,8 +15,11 @@ struct SkyRecord {
     std::uint16_t pattern = 0;
 };
 
-// 168 records drawn right of the centre, 29 left of it.
-std::span<const SkyRecord> sky_right();
-std::span<const SkyRecord> sky_left();
+// The sky table: 168 records drawn right of the centre, 29 left of it.
+struct SkyTable {
+    std::span<const SkyRecord> right;
+    std::span<const SkyRecord> left;
+};
+extern const SkyTable sky_table;
 
 } // namespace view
