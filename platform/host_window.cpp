@@ -172,7 +172,7 @@ constexpr double cutoff_hz = 9000;
 constexpr double highpass_hz = 30;
 // Level of the square wave: its band-limited overshoot and the high-pass's
 // swing at a tone's start bring the peak to about -16 dBFS.
-constexpr double peak = 0.13;
+constexpr double peak = 0.12;
 constexpr std::uint32_t min_divisor = pit_hz / 20000;
 
 // The windowed-sinc impulse (unit area) at x samples from its centre.

@@ -33,6 +33,36 @@ inline void fresh(const platform::MachineConfig& m) {
     display::adapter = display::AdapterCompanions{};
 }
 
+// A fresh machine with one adapter (C, E, M or H) set up in its play mode, as
+// start-up leaves it before the data files are loaded.
+inline void start_adapter(char letter) {
+    using platform::VideoHardware;
+    const VideoHardware hw = letter == 'C'   ? VideoHardware::cga
+                             : letter == 'E' ? VideoHardware::ega
+                             : letter == 'M' ? VideoHardware::ega_mono
+                                             : VideoHardware::hercules;
+    fresh(machine(hw));
+    switch (letter) {
+    case 'C':
+        display::set_up_cga();
+        break;
+    case 'E':
+        display::set_up_ega();
+        break;
+    case 'M':
+        display::set_up_ega_mono();
+        break;
+    default:
+        display::set_up_hercules();
+        break;
+    }
+    if (letter != 'H') {
+        platform::Regs r;
+        r.ax = startup::config.video_mode; // AH = 00h: set mode
+        platform::bios_video(r);
+    }
+}
+
 // A scratch directory, removed at the end of the test.
 struct TempDir {
     std::filesystem::path path;

@@ -28,30 +28,7 @@ std::uint8_t glyph_byte(int k, int j) {
 }
 
 void start(char letter) {
-    const VideoHardware hw = letter == 'C'   ? VideoHardware::cga
-                             : letter == 'E' ? VideoHardware::ega
-                             : letter == 'M' ? VideoHardware::ega_mono
-                                             : VideoHardware::hercules;
-    testing_support::fresh(testing_support::machine(hw));
-    switch (letter) {
-    case 'C':
-        display::set_up_cga();
-        break;
-    case 'E':
-        display::set_up_ega();
-        break;
-    case 'M':
-        display::set_up_ega_mono();
-        break;
-    default:
-        display::set_up_hercules();
-        break;
-    }
-    if (letter != 'H') {
-        platform::Regs r;
-        r.ax = config.video_mode;
-        platform::bios_video(r);
-    }
+    testing_support::start_adapter(letter);
     const int glyph_bytes = letter == 'C' ? 20 : 36;
     config.chars_offset = chars_at;
     for (int k = 0; k < 80; ++k) {

@@ -23,30 +23,7 @@ using startup::config;
 constexpr std::uint16_t back_buffer = 0x3000;
 
 void start(char letter) {
-    const VideoHardware hw = letter == 'C'   ? VideoHardware::cga
-                             : letter == 'E' ? VideoHardware::ega
-                             : letter == 'M' ? VideoHardware::ega_mono
-                                             : VideoHardware::hercules;
-    testing_support::fresh(testing_support::machine(hw));
-    switch (letter) {
-    case 'C':
-        display::set_up_cga();
-        break;
-    case 'E':
-        display::set_up_ega();
-        break;
-    case 'M':
-        display::set_up_ega_mono();
-        break;
-    default:
-        display::set_up_hercules();
-        break;
-    }
-    if (letter != 'H') {
-        platform::Regs r;
-        r.ax = config.video_mode;
-        platform::bios_video(r);
-    }
+    testing_support::start_adapter(letter);
     config.back_buffer_segment = letter == 'E' ? 0xA800 : back_buffer;
 }
 

@@ -33,31 +33,8 @@ constexpr std::uint64_t ms = platform::pit_hz / 1000;
 // A machine with the adapter set up and its screen cleared; the printer keeps
 // what it prints.
 void start(char letter) {
-    const VideoHardware hw = letter == 'C'   ? VideoHardware::cga
-                             : letter == 'E' ? VideoHardware::ega
-                             : letter == 'M' ? VideoHardware::ega_mono
-                                             : VideoHardware::hercules;
-    testing_support::fresh(testing_support::machine(hw));
+    testing_support::start_adapter(letter);
     startup::print_busy = 0;
-    switch (letter) {
-    case 'C':
-        display::set_up_cga();
-        break;
-    case 'E':
-        display::set_up_ega();
-        break;
-    case 'M':
-        display::set_up_ega_mono();
-        break;
-    default:
-        display::set_up_hercules();
-        break;
-    }
-    if (letter != 'H') {
-        platform::Regs r;
-        r.ax = config.video_mode;
-        platform::bios_video(r);
-    }
     printer::reset();
     printer::keep_printed(true);
 }

@@ -37,30 +37,7 @@ void clear_containers() {
 // A fresh machine with the adapter set up, its mode set, a RADAR of `rows`
 // rows of `fill`, and a cleared drawing buffer (EGA: page B, text state).
 void start(char letter, int rows, std::uint8_t fill = 0xAA) {
-    const VideoHardware hw = letter == 'C'   ? VideoHardware::cga
-                             : letter == 'E' ? VideoHardware::ega
-                             : letter == 'M' ? VideoHardware::ega_mono
-                                             : VideoHardware::hercules;
-    testing_support::fresh(testing_support::machine(hw));
-    switch (letter) {
-    case 'C':
-        display::set_up_cga();
-        break;
-    case 'E':
-        display::set_up_ega();
-        break;
-    case 'M':
-        display::set_up_ega_mono();
-        break;
-    default:
-        display::set_up_hercules();
-        break;
-    }
-    if (letter != 'H') {
-        platform::Regs r;
-        r.ax = config.video_mode;
-        platform::bios_video(r);
-    }
+    testing_support::start_adapter(letter);
     config.radar_offset = radar_at;
     config.radar_end = static_cast<std::uint16_t>(radar_at + 27 * rows);
     platform::fill_bytes(platform::program_segment(), radar_at, fill,

@@ -31,30 +31,7 @@ std::uint8_t crash_byte(int row, int column) {
 // An adapter in its play mode, a CRASH file, the plain or fast tick handler on
 // its vector (with `crashed` set it only counts), interrupts on.
 void start(char letter, bool fast = false) {
-    const VideoHardware hw = letter == 'C'   ? VideoHardware::cga
-                             : letter == 'E' ? VideoHardware::ega
-                             : letter == 'M' ? VideoHardware::ega_mono
-                                             : VideoHardware::hercules;
-    testing_support::fresh(testing_support::machine(hw));
-    switch (letter) {
-    case 'C':
-        display::set_up_cga();
-        break;
-    case 'E':
-        display::set_up_ega();
-        break;
-    case 'M':
-        display::set_up_ega_mono();
-        break;
-    default:
-        display::set_up_hercules();
-        break;
-    }
-    if (letter != 'H') {
-        platform::Regs r;
-        r.ax = config.video_mode;
-        platform::bios_video(r);
-    }
+    testing_support::start_adapter(letter);
     config.timing_switch = fast ? ' ' : 'X';
     config.crash_offset = crash_data;
     for (int row = 0; row < 30; ++row) {
