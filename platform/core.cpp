@@ -298,7 +298,7 @@ bool advance_to_next_event() {
 }
 
 void service_interrupts() {
-    while (core.cpu.interrupts) {
+    while (core.cpu.interrupts && core.pic.irr != 0) {
         const int line = next_deliverable_irq();
         if (line < 0) {
             return;
