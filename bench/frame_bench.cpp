@@ -101,4 +101,3 @@ void BM_MemsetMemcpyOfTheViewArea(benchmark::State& state) {
 
 BENCHMARK(BM_FramePass)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemsetMemcpyOfTheViewArea)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-

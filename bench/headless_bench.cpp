@@ -42,4 +42,3 @@ void BM_TenMinutesOfDemonstration(benchmark::State& state) {
 
 BENCHMARK(BM_TenMinutesOnTheGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenMinutesOfDemonstration)->Unit(benchmark::kMillisecond);
-

@@ -102,13 +102,15 @@ void fill_row_table(char letter) {
         adapter.row_count = 150;
         for (int r = 0; r < 150; ++r) {
             const int line = r + 3;
-            adapter.row_table[r] = static_cast<std::uint16_t>(0x2000 * (line % 2) + 80 * (line / 2) + 40);
+            adapter.row_table[r] =
+                static_cast<std::uint16_t>(0x2000 * (line % 2) + 80 * (line / 2) + 40);
         }
     } else if (letter == 'H') {
         adapter.row_count = 300;
         for (int r = 0; r < 300; ++r) {
             const int line = r + 5;
-            adapter.row_table[r] = static_cast<std::uint16_t>(0x2000 * (line % 4) + 90 * (line / 4) + 45);
+            adapter.row_table[r] =
+                static_cast<std::uint16_t>(0x2000 * (line % 4) + 90 * (line / 4) + 45);
         }
     } else {
         adapter.row_count = 300;
@@ -179,9 +181,17 @@ void set_up(const AdapterValues& v) {
 
 } // namespace
 
-void set_up_cga() { set_up(cga_values); }
-void set_up_ega() { set_up(ega_values); }
-void set_up_ega_mono() { set_up(ega_mono_values); }
-void set_up_hercules() { set_up(hercules_values); }
+void set_up_cga() {
+    set_up(cga_values);
+}
+void set_up_ega() {
+    set_up(ega_values);
+}
+void set_up_ega_mono() {
+    set_up(ega_mono_values);
+}
+void set_up_hercules() {
+    set_up(hercules_values);
+}
 
 } // namespace display

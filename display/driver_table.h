@@ -9,7 +9,8 @@ namespace display {
 
 struct DriverTable {
     void (*present_frame)() = nullptr;
-    void (*draw_glyph)(std::uint8_t code, std::uint16_t colour_mask, std::uint16_t offset) = nullptr;
+    void (*draw_glyph)(std::uint8_t code, std::uint16_t colour_mask,
+                       std::uint16_t offset) = nullptr;
     void (*draw_score)(std::int16_t value, std::uint16_t byte_column) = nullptr;
     void (*draw_lamp)(std::uint16_t byte_column, std::uint16_t pattern) = nullptr;
     void (*fill_span)(std::int16_t left_x, std::int16_t right_x, std::uint16_t row_address,
@@ -36,7 +37,7 @@ struct AdapterCompanions {
     std::uint16_t horizon_row_step = 0;
     char picture_ext = ' ';
     char font_ext = ' ';
-    std::uint16_t row_count = 0;          // entries in row_table: 150 or 300
+    std::uint16_t row_count = 0; // entries in row_table: 150 or 300
     std::array<std::uint16_t, 300> row_table{};
 };
 

@@ -100,10 +100,10 @@ struct FlightState {
 // The one instance, shared by the frame loop and the tick handler.
 extern FlightState state;
 
-constexpr std::int16_t planet_radius = 6400;  // blocks of 256 m
+constexpr std::int16_t planet_radius = 6400; // blocks of 256 m
 constexpr std::int16_t fuel_per_percent = 326;
 constexpr std::uint16_t steps_per_minute = 480;
-constexpr std::int16_t full_fuel = 32700;     // 7FBCh
+constexpr std::int16_t full_fuel = 32700;         // 7FBCh
 constexpr std::int32_t contact_altitude = 0x0A00; // 10 m
 
 // Reset for a new flight: the listed fields become 0, all others keep their values.

@@ -26,7 +26,9 @@ void load_pit_count(std::uint16_t count) {
     out(0x40, static_cast<std::uint8_t>(count >> 8));
 }
 
-bool is_ega() { return startup::config.adapter_letter == 'E'; }
+bool is_ega() {
+    return startup::config.adapter_letter == 'E';
+}
 
 void ega_graphics_controller(std::uint8_t index, std::uint8_t value) {
     out(0x3CE, index);
@@ -36,15 +38,26 @@ void ega_graphics_controller(std::uint8_t index, std::uint8_t value) {
 // Which panel refresh flag the new even sub-tick clears.
 void clear_refresh_flags(FlightState& s) {
     switch (s.sub_tick) {
-    case 12: s.msg_drawn_a = 0; break;
-    case 28: s.msg_drawn_b = 0; break;
+    case 12:
+        s.msg_drawn_a = 0;
+        break;
+    case 28:
+        s.msg_drawn_b = 0;
+        break;
     case 0:
-    case 16: s.pos_row_drawn = 0; break;
+    case 16:
+        s.pos_row_drawn = 0;
+        break;
     case 8:
-    case 24: s.vel_row_drawn = 0; break;
+    case 24:
+        s.vel_row_drawn = 0;
+        break;
     case 4:
-    case 20: s.fuel_row_drawn = 0; break;
-    default: break;
+    case 20:
+        s.fuel_row_drawn = 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -72,8 +85,7 @@ void tick_fast_entry() {
         // Retrace phase: wait for the vertical retrace (it comes within a fraction
         // of a millisecond; the bound only guards against a status port that
         // never shows it).
-        for (int i = 0; i < 20000 && (in(cga_status) & 0x08) == 0; ++i) {
-        }
+        for (int i = 0; i < 20000 && (in(cga_status)&0x08) == 0; ++i) {}
         load_pit_count(s.pit_count_top);
         out(colour_select, 0x10);
     }

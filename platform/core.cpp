@@ -7,8 +7,8 @@
 
 #include "platform/gameport.h"
 #include "platform/keyboard.h"
-#include "platform/printer.h"
 #include "platform/pc.h"
+#include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 
@@ -33,11 +33,11 @@ struct Pic {
 // terminal count (here we define this for both modes).
 struct PitChannel0 {
     std::uint8_t mode = 3;
-    std::uint8_t access = 3;       // 1 low byte, 2 high byte, 3 low then high
-    bool low_written = false;      // first byte of a two-byte count seen
+    std::uint8_t access = 3;  // 1 low byte, 2 high byte, 3 low then high
+    bool low_written = false; // first byte of a two-byte count seen
     std::uint8_t low_byte = 0;
-    std::uint32_t count = 65536;   // loaded count (0 means 65536)
-    std::uint32_t pending = 0;     // count waiting for the next terminal count
+    std::uint32_t count = 65536; // loaded count (0 means 65536)
+    std::uint32_t pending = 0;   // count waiting for the next terminal count
     std::uint64_t loaded_at = 0;
     std::uint64_t next_irq = never;
 };
@@ -310,9 +310,13 @@ void service_interrupts() {
     }
 }
 
-void replan() { core.horizon = 0; }
+void replan() {
+    core.horizon = 0;
+}
 
-void raise_irq(int line) { core.pic.irr |= static_cast<std::uint8_t>(1u << (line & 7)); }
+void raise_irq(int line) {
+    core.pic.irr |= static_cast<std::uint8_t>(1u << (line & 7));
+}
 
 // --- Machine -------------------------------------------------------------------------
 
@@ -324,8 +328,8 @@ void reset_machine(const MachineConfig& config) {
     core.game = game;
     core.config = config;
     clock = Clock{};
-    core.ram_bytes = std::min<std::uint32_t>(static_cast<std::uint32_t>(config.memory_kb) * 1024u,
-                                             0xA0000u);
+    core.ram_bytes =
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(config.memory_kb) * 1024u, 0xA0000u);
     core.frame_ticks = config.frame_ticks != 0 ? config.frame_ticks : pit_hz / default_fps;
     core.vectors.fill(bios_iret);
     core.vectors[0x08] = bios_timer_service;
@@ -342,12 +346,20 @@ void reset_machine(const MachineConfig& config) {
     printer::reset();
 }
 
-const MachineConfig& machine_config() { return core.config; }
+const MachineConfig& machine_config() {
+    return core.config;
+}
 
-TimerChannelView timer_channel0() { return {core.pit.mode, core.pit.count, core.pit.next_irq}; }
+TimerChannelView timer_channel0() {
+    return {core.pit.mode, core.pit.count, core.pit.next_irq};
+}
 
-void request_quit() { core.quit_pending = true; }
-bool quit_requested() { return core.quit_pending; }
+void request_quit() {
+    core.quit_pending = true;
+}
+bool quit_requested() {
+    return core.quit_pending;
+}
 
 void check_quit() {
     if (core.quit_pending && core.quit_armed) {
@@ -368,11 +380,21 @@ void arm_quit(bool armed) {
     }
 }
 
-void set_host_hooks(const HostHooks& hooks) { core.host = hooks; }
-void register_game_hooks(const GameHooks& hooks) { core.game = hooks; }
-const GameHooks& game_hooks() { return core.game; }
-bool flight_active() { return core.in_flight; }
-void set_flight_active(bool active) { core.in_flight = active; }
+void set_host_hooks(const HostHooks& hooks) {
+    core.host = hooks;
+}
+void register_game_hooks(const GameHooks& hooks) {
+    core.game = hooks;
+}
+const GameHooks& game_hooks() {
+    return core.game;
+}
+bool flight_active() {
+    return core.in_flight;
+}
+void set_flight_active(bool active) {
+    core.in_flight = active;
+}
 
 void trace_event(std::string_view event, std::string_view extra_json) {
     if (core.host.on_trace) {
@@ -499,11 +521,13 @@ namespace {
 // Whether a string store lies wholly in video memory without wrapping its segment.
 bool to_video(std::uint16_t segment, std::uint16_t offset, std::uint32_t count) {
     const std::uint32_t a = linear(segment, offset);
-    return static_cast<std::uint32_t>(offset) + count <= 0x10000 && a >= 0xA0000 && a + count <= 0xC0000;
+    return static_cast<std::uint32_t>(offset) + count <= 0x10000 && a >= 0xA0000 &&
+           a + count <= 0xC0000;
 }
 } // namespace
 
-void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
+void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value,
+                std::uint32_t count) {
     if (std::uint8_t* p = ram_pointer(segment, offset, count * 2)) {
         for (std::uint32_t i = 0; i < count; ++i) {
             p[2 * i] = static_cast<std::uint8_t>(value);
@@ -513,7 +537,8 @@ void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value
     }
     if (static_cast<std::uint8_t>(value) == static_cast<std::uint8_t>(value >> 8) &&
         to_video(segment, offset, count * 2) &&
-        video::bulk_store(linear(segment, offset), nullptr, static_cast<std::uint8_t>(value), count * 2)) {
+        video::bulk_store(linear(segment, offset), nullptr, static_cast<std::uint8_t>(value),
+                          count * 2)) {
         return;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -521,12 +546,14 @@ void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value
     }
 }
 
-void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value, std::uint32_t count) {
+void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value,
+                std::uint32_t count) {
     if (std::uint8_t* p = ram_pointer(segment, offset, count)) {
         std::memset(p, value, count);
         return;
     }
-    if (to_video(segment, offset, count) && video::bulk_store(linear(segment, offset), nullptr, value, count)) {
+    if (to_video(segment, offset, count) &&
+        video::bulk_store(linear(segment, offset), nullptr, value, count)) {
         return;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -579,7 +606,9 @@ void set_vector(std::uint8_t number, InterruptHandler handler) {
     core.vectors[number] = handler;
 }
 
-void disable_interrupts() { core.cpu.interrupts = false; }
+void disable_interrupts() {
+    core.cpu.interrupts = false;
+}
 
 void enable_interrupts() {
     core.cpu.interrupts = true;
@@ -587,7 +616,9 @@ void enable_interrupts() {
     check_quit();
 }
 
-bool interrupts_enabled() { return core.cpu.interrupts; }
+bool interrupts_enabled() {
+    return core.cpu.interrupts;
+}
 
 // --- BIOS ----------------------------------------------------------------------------
 
@@ -623,10 +654,16 @@ void idle() {
     }
 }
 
-void frame_done() { consume(core.frame_ticks); }
+void frame_done() {
+    consume(core.frame_ticks);
+}
 
-std::uint64_t now_ticks() { return clock.now; }
-std::uint64_t now_ms() { return clock.now * 1000 / pit_hz; }
+std::uint64_t now_ticks() {
+    return clock.now;
+}
+std::uint64_t now_ms() {
+    return clock.now * 1000 / pit_hz;
+}
 
 void teletype(char c) {
     if (core.host.on_teletype) {

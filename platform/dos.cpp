@@ -109,8 +109,12 @@ void set_up_program_segment() {
     dta_offset = 0x80;
 }
 
-std::uint16_t psp_segment() { return psp; }
-std::uint16_t program_segment() { return program; }
+std::uint16_t psp_segment() {
+    return psp;
+}
+std::uint16_t program_segment() {
+    return program;
+}
 
 std::uint8_t dos_open(FileControlBlock& fcb) {
     consume(bios_call_cost);

@@ -147,6 +147,8 @@ void present() {
     }
     SDL_RenderPresent(w.renderer);
     w.redraw = false;
+    static int presents = 0; static std::int64_t t0 = wall_ns(); ++presents;
+    if (wall_ns() - t0 > 10'000'000'000LL) { std::cerr << "presents/s " << presents / 10.0 << " " << image.width << "x" << image.height << "\n"; presents = 0; t0 = wall_ns(); }
 }
 
 void show_new_frame() {

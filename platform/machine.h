@@ -43,8 +43,10 @@ std::uint16_t read16(std::uint16_t segment, std::uint16_t offset);
 void write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
 // String stores and moves (REP STOSW, REP MOVSB): the same as that many single
 // writes, offsets wrapping within the segment, but fast on plain RAM.
-void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value, std::uint32_t count);
-void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value, std::uint32_t count);
+void fill_words(std::uint16_t segment, std::uint16_t offset, std::uint16_t value,
+                std::uint32_t count);
+void fill_bytes(std::uint16_t segment, std::uint16_t offset, std::uint8_t value,
+                std::uint32_t count);
 void copy_bytes(std::uint16_t from_segment, std::uint16_t from_offset, std::uint16_t to_segment,
                 std::uint16_t to_offset, std::uint32_t count);
 // Plain RAM below video memory, for hot loops: a pointer to the byte at
@@ -60,15 +62,15 @@ void enable_interrupts();  // STI: delivers what became due while they were off
 bool interrupts_enabled();
 
 // --- BIOS services -------------------------------------------------------------
-void bios_video(Regs& r);          // interrupt 10h
-void bios_keyboard(Regs& r);       // interrupt 16h, functions 00h and 01h
-std::uint16_t bios_memory_size();  // interrupt 12h: conventional memory in KB
-void bios_printer(Regs& r);        // interrupt 17h
+void bios_video(Regs& r);         // interrupt 10h
+void bios_keyboard(Regs& r);      // interrupt 16h, functions 00h and 01h
+std::uint16_t bios_memory_size(); // interrupt 12h: conventional memory in KB
+void bios_printer(Regs& r);       // interrupt 17h
 
 // --- DOS -----------------------------------------------------------------------
 // An extended file control block, as the program keeps it.
 struct FileControlBlock {
-    std::uint8_t drive = 0;   // 0: the default drive; 1: drive A:
+    std::uint8_t drive = 0; // 0: the default drive; 1: drive A:
     char name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     char ext[3] = {' ', ' ', ' '};
     std::uint8_t attribute = 0x02;
@@ -78,11 +80,11 @@ struct FileControlBlock {
     std::uint8_t current_record = 0;
     int handle = -1; // the platform's own, not part of the DOS layout
 };
-std::uint8_t dos_open(FileControlBlock& fcb);            // 0Fh: 00h found, FFh not
+std::uint8_t dos_open(FileControlBlock& fcb);                  // 0Fh: 00h found, FFh not
 void dos_set_dta(std::uint16_t segment, std::uint16_t offset); // 1Ah
-std::uint8_t dos_read_sequential(FileControlBlock& fcb); // 14h
-void dos_close(FileControlBlock& fcb);                   // 10h
-[[noreturn]] void dos_terminate();                       // 00h: exit status 0
+std::uint8_t dos_read_sequential(FileControlBlock& fcb);       // 14h
+void dos_close(FileControlBlock& fcb);                         // 10h
+[[noreturn]] void dos_terminate();                             // 00h: exit status 0
 
 // Segment of the program segment prefix (with the two parsed file control
 // blocks at 5Ch and 6Ch) and of the program's own data segment.
@@ -105,9 +107,9 @@ std::uint64_t now_ms();
 // --- Harness hooks ---------------------------------------------------------------
 // The game tells the harness what happens and how to read and write its state.
 struct GameHooks {
-    std::string (*state_json)() = nullptr;                       // {"flight":..,"view":..,...}
+    std::string (*state_json)() = nullptr; // {"flight":..,"view":..,...}
     bool (*set_field)(std::string_view name, long long value) = nullptr;
-    bool (*known_field)(std::string_view name) = nullptr;        // for checking scripts
+    bool (*known_field)(std::string_view name) = nullptr; // for checking scripts
 };
 void register_game_hooks(const GameHooks& hooks);
 // One game event for the trace, with extra JSON members (",\"verdict\":\"good\"" style,

@@ -23,13 +23,13 @@ enum class VideoHardware {
 
 struct MachineConfig {
     VideoHardware video = VideoHardware::all;
-    std::uint8_t model = 0xFF;      // BIOS model byte: FFh PC, FCh AT, FDh PCjr
-    std::uint16_t memory_kb = 640;  // conventional memory
-    std::uint32_t frame_ticks = 0;  // cost of one frame-loop pass; 0: the default
-    std::string data_dir = ".";     // the default drive
-    std::string drive_a_dir;        // drive A: (empty: none)
-    bool joystick = false;          // a joystick on the game port at start
-    char cmd_word1[9] = {};         // the command line's first two words
+    std::uint8_t model = 0xFF;     // BIOS model byte: FFh PC, FCh AT, FDh PCjr
+    std::uint16_t memory_kb = 640; // conventional memory
+    std::uint32_t frame_ticks = 0; // cost of one frame-loop pass; 0: the default
+    std::string data_dir = ".";    // the default drive
+    std::string drive_a_dir;       // drive A: (empty: none)
+    bool joystick = false;         // a joystick on the game port at start
+    char cmd_word1[9] = {};        // the command line's first two words
     char cmd_word2[9] = {};
 };
 
@@ -74,7 +74,7 @@ void check_quit();
 
 // Hooks by which the host learns of events (set by the host, may be null).
 struct HostHooks {
-    std::uint64_t (*next_event)() = nullptr;     // the host's next timed input
+    std::uint64_t (*next_event)() = nullptr; // the host's next timed input
     void (*on_time)(std::uint64_t now) = nullptr;
     void (*on_frame_pass_head)() = nullptr;
     void (*on_trace)(std::string_view event, std::string_view extra) = nullptr;

@@ -20,7 +20,7 @@ struct ScriptAction {
     double x = 0, y = 0;
     int button = 0;
     bool down = false;
-    std::string name;  // field name or file path
+    std::string name; // field name or file path
     long long value = 0;
 };
 

@@ -14,37 +14,79 @@ using s32 = std::int32_t;
 using u32 = std::uint32_t;
 
 // "Taken as 16 bits": the low 16 bits, read as signed or unsigned.
-constexpr s16 lo16(s32 v) { return static_cast<s16>(static_cast<u16>(static_cast<u32>(v))); }
-constexpr s16 lo16(std::int64_t v) { return static_cast<s16>(static_cast<u16>(v)); }
-constexpr u16 ulo16(std::int64_t v) { return static_cast<u16>(v); }
-constexpr s16 hi16(s32 v) { return static_cast<s16>(static_cast<u16>(static_cast<u32>(v) >> 16)); }
-constexpr s8 lo8(std::int64_t v) { return static_cast<s8>(static_cast<u8>(v)); }
+constexpr s16 lo16(s32 v) {
+    return static_cast<s16>(static_cast<u16>(static_cast<u32>(v)));
+}
+constexpr s16 lo16(std::int64_t v) {
+    return static_cast<s16>(static_cast<u16>(v));
+}
+constexpr u16 ulo16(std::int64_t v) {
+    return static_cast<u16>(v);
+}
+constexpr s16 hi16(s32 v) {
+    return static_cast<s16>(static_cast<u16>(static_cast<u32>(v) >> 16));
+}
+constexpr s8 lo8(std::int64_t v) {
+    return static_cast<s8>(static_cast<u8>(v));
+}
 
 // Wrapping add, subtract and multiply, done on unsigned types.
-constexpr s16 add16(s16 a, s16 b) { return static_cast<s16>(static_cast<u16>(a) + static_cast<u16>(b)); }
-constexpr s16 sub16(s16 a, s16 b) { return static_cast<s16>(static_cast<u16>(a) - static_cast<u16>(b)); }
-constexpr u16 addu16(u16 a, u16 b) { return static_cast<u16>(a + b); }
-constexpr s32 add32(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-constexpr s32 sub32(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) - static_cast<u32>(b)); }
-constexpr s32 neg32(s32 a) { return static_cast<s32>(0u - static_cast<u32>(a)); }
-constexpr s16 neg16(s16 a) { return static_cast<s16>(static_cast<u16>(0u - static_cast<u16>(a))); }
+constexpr s16 add16(s16 a, s16 b) {
+    return static_cast<s16>(static_cast<u16>(a) + static_cast<u16>(b));
+}
+constexpr s16 sub16(s16 a, s16 b) {
+    return static_cast<s16>(static_cast<u16>(a) - static_cast<u16>(b));
+}
+constexpr u16 addu16(u16 a, u16 b) {
+    return static_cast<u16>(a + b);
+}
+constexpr s32 add32(s32 a, s32 b) {
+    return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b));
+}
+constexpr s32 sub32(s32 a, s32 b) {
+    return static_cast<s32>(static_cast<u32>(a) - static_cast<u32>(b));
+}
+constexpr s32 neg32(s32 a) {
+    return static_cast<s32>(0u - static_cast<u32>(a));
+}
+constexpr s16 neg16(s16 a) {
+    return static_cast<s16>(static_cast<u16>(0u - static_cast<u16>(a)));
+}
 // 16 x 16 -> 32 signed product (IMUL): always fits.
-constexpr s32 mul16(s16 a, s16 b) { return static_cast<s32>(a) * static_cast<s32>(b); }
+constexpr s32 mul16(s16 a, s16 b) {
+    return static_cast<s32>(a) * static_cast<s32>(b);
+}
 // 16 x 16 -> 32 unsigned product (MUL).
-constexpr u32 mulu16(u16 a, u16 b) { return static_cast<u32>(a) * static_cast<u32>(b); }
+constexpr u32 mulu16(u16 a, u16 b) {
+    return static_cast<u32>(a) * static_cast<u32>(b);
+}
 // 32 x 32 wrapping product (low 32 bits).
-constexpr s32 mul32(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+constexpr s32 mul32(s32 a, s32 b) {
+    return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b));
+}
 
 // Arithmetic shifts (C++20 defines >> of a negative value as arithmetic).
-constexpr s32 sar32(s32 v, int n) { return v >> n; }
-constexpr s16 sar16(s16 v, int n) { return static_cast<s16>(v >> n); }
+constexpr s32 sar32(s32 v, int n) {
+    return v >> n;
+}
+constexpr s16 sar16(s16 v, int n) {
+    return static_cast<s16>(v >> n);
+}
 // Left shift that wraps instead of overflowing.
-constexpr s32 shl32(s32 v, int n) { return static_cast<s32>(static_cast<u32>(v) << n); }
-constexpr s16 shl16(s16 v, int n) { return static_cast<s16>(static_cast<u16>(static_cast<u16>(v) << n)); }
+constexpr s32 shl32(s32 v, int n) {
+    return static_cast<s32>(static_cast<u32>(v) << n);
+}
+constexpr s16 shl16(s16 v, int n) {
+    return static_cast<s16>(static_cast<u16>(static_cast<u16>(v) << n));
+}
 
 // Rotate right within 16 and 8 bits.
-constexpr u16 ror16(u16 v, int n) { return static_cast<u16>((v >> n) | (v << (16 - n))); }
-constexpr u8 ror8(u8 v, int n) { return static_cast<u8>((v >> n) | (v << (8 - n))); }
+constexpr u16 ror16(u16 v, int n) {
+    return static_cast<u16>((v >> n) | (v << (16 - n)));
+}
+constexpr u8 ror8(u8 v, int n) {
+    return static_cast<u8>((v >> n) | (v << (8 - n)));
+}
 
 // Result of a 32 / 16 division: the AX and DX registers.
 struct DivResult {
@@ -108,6 +150,8 @@ constexpr UDiv8Result div16(u16 dividend, u8 divisor) {
 }
 
 // Convenience: the quotient alone.
-constexpr s16 idiv_q(s32 dividend, s16 divisor) { return idiv32(dividend, divisor).quotient; }
+constexpr s16 idiv_q(s32 dividend, s16 divisor) {
+    return idiv32(dividend, divisor).quotient;
+}
 
 } // namespace arith

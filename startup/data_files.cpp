@@ -73,7 +73,9 @@ void set_extension(char letter) {
 
 } // namespace
 
-std::uint16_t last_loaded_size() { return loaded_size; }
+std::uint16_t last_loaded_size() {
+    return loaded_size;
+}
 
 void load_data_files() {
     fcb = platform::FileControlBlock{};

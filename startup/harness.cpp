@@ -30,7 +30,9 @@ bool set_flight_field(std::string_view name, long long value) {
     return flight::set_field(flight::state, name, value);
 }
 
-bool known_flight_field(std::string_view name) { return flight::has_field(name); }
+bool known_flight_field(std::string_view name) {
+    return flight::has_field(name);
+}
 
 } // namespace
 

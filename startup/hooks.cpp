@@ -27,11 +27,15 @@ void program_timer_divisor(std::uint8_t low, std::uint8_t high) {
 
 } // namespace
 
-void delay(int units) { platform::busy_loop(static_cast<std::uint32_t>(units) * 65536u); }
+void delay(int units) {
+    platform::busy_loop(static_cast<std::uint32_t>(units) * 65536u);
+}
 
 void idle_handler() {}
 
-void end_of_interrupt_handler() { out(0x20, 0x20); }
+void end_of_interrupt_handler() {
+    out(0x20, 0x20);
+}
 
 // Divisions go through the one division routine, which applies the overflow
 // rule itself; the handler on vector 0 stands for it should a divide error
@@ -57,7 +61,7 @@ void detect_joystick() {
     // Present only if every read shows both timers idle and both buttons released.
     bool idle = true;
     for (std::uint32_t i = 0; i < 65536; ++i) {
-        if ((in(game_port) & 0x33) != 0x30) {
+        if ((in(game_port)&0x33) != 0x30) {
             idle = false;
             break;
         }
@@ -76,7 +80,7 @@ void detect_joystick() {
     std::uint16_t budget = s.joystick_timeout;
     out(game_port, 0);
     platform::busy_loop(2);
-    if ((in(game_port) & 0x33) != 0x33) {
+    if ((in(game_port)&0x33) != 0x33) {
         platform::enable_interrupts();
         s.joystick_present = 0;
         return;

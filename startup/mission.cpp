@@ -68,8 +68,12 @@ std::int32_t middle_word(std::uint16_t word, bool with_sign) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(word) << 8);
 }
 
-std::uint8_t low_byte(std::uint16_t w) { return static_cast<std::uint8_t>(w); }
-std::uint8_t high_byte(std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); }
+std::uint8_t low_byte(std::uint16_t w) {
+    return static_cast<std::uint8_t>(w);
+}
+std::uint8_t high_byte(std::uint16_t w) {
+    return static_cast<std::uint8_t>(w >> 8);
+}
 
 void set_up_mode_and_timing() {
     if (config.video_mode > 0x10) {
@@ -101,10 +105,8 @@ void set_up_mode_and_timing() {
         palette(2, 0x14);
         palette(3, 0x3F);
         // Start the one-shot at the start of a vertical retrace.
-        for (int i = 0; i < 100000 && (platform::in(0x3DA) & 0x08) != 0; ++i) {
-        }
-        for (int i = 0; i < 100000 && (platform::in(0x3DA) & 0x08) == 0; ++i) {
-        }
+        for (int i = 0; i < 100000 && (platform::in(0x3DA) & 0x08) != 0; ++i) {}
+        for (int i = 0; i < 100000 && (platform::in(0x3DA) & 0x08) == 0; ++i) {}
         platform::out(0x43, 0x30);
         platform::out(0x40, low_byte(flight::state.pit_count_top));
         platform::out(0x40, high_byte(flight::state.pit_count_top));
@@ -125,15 +127,17 @@ void set_initial_conditions(char start) {
         s.random_word = static_cast<std::uint16_t>(s.random_word + 0xD492);
         s.pos_x = middle_word(static_cast<std::uint16_t>((s.random_word & 0x0FFF) - 0x800), true);
         s.random_word = arith::ror16(s.random_word, 2);
-        s.pos_y = static_cast<std::int32_t>(static_cast<std::uint32_t>((s.random_word & 0x1FF) + 2000)
-                                            << 16);
+        s.pos_y = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>((s.random_word & 0x1FF) + 2000) << 16);
         s.random_word = arith::ror16(s.random_word, 2);
-        s.altitude = middle_word(static_cast<std::uint16_t>((s.random_word & 0x3FFF) + 0xC000), false);
-        s.random_word = static_cast<std::uint16_t>(
-            (arith::ror8(high_byte(s.random_word), 1) << 8) | arith::ror8(low_byte(s.random_word), 1));
+        s.altitude =
+            middle_word(static_cast<std::uint16_t>((s.random_word & 0x3FFF) + 0xC000), false);
+        s.random_word = static_cast<std::uint16_t>((arith::ror8(high_byte(s.random_word), 1) << 8) |
+                                                   arith::ror8(low_byte(s.random_word), 1));
         s.vel_y = middle_word(static_cast<std::uint16_t>((s.random_word & 0x7FF) + 0x6000), false);
         s.random_word = arith::ror16(s.random_word, 2);
-        s.vel_z = static_cast<std::int16_t>(static_cast<std::uint16_t>((s.random_word & 0x7FFF) - 0x4000));
+        s.vel_z = static_cast<std::int16_t>(
+            static_cast<std::uint16_t>((s.random_word & 0x7FFF) - 0x4000));
         break;
     }
     case 'A': {
@@ -145,8 +149,8 @@ void set_initial_conditions(char start) {
             static_cast<std::uint16_t>((((high_byte(t1) + r0) & 0xFF) << 8) | low_byte(t1));
         const std::uint16_t t3 = static_cast<std::uint16_t>((t2 & 0x1FFF) + 0x32C8);
         s.pos_y = middle_word(t3, false);
-        const std::uint16_t t4 = static_cast<std::uint16_t>(
-            ((high_byte(t3) ^ r0) << 8) | (low_byte(t3) ^ r1));
+        const std::uint16_t t4 =
+            static_cast<std::uint16_t>(((high_byte(t3) ^ r0) << 8) | (low_byte(t3) ^ r1));
         s.vel_y = middle_word(static_cast<std::uint16_t>((t4 & 0x1FF) + 0x800), false);
         break;
     }
@@ -194,11 +198,21 @@ void mission_choice() {
             }
             bool chosen = true;
             switch (key.scan) {
-            case 0x20: start = 'D'; break;
-            case 0x2E: start = 'C'; break;
-            case 0x22: start = 'G'; break;
-            case 0x1E: start = 'A'; break;
-            case 0x18: start = 'O'; break;
+            case 0x20:
+                start = 'D';
+                break;
+            case 0x2E:
+                start = 'C';
+                break;
+            case 0x22:
+                start = 'G';
+                break;
+            case 0x1E:
+                start = 'A';
+                break;
+            case 0x18:
+                start = 'O';
+                break;
             case 0x39:
             case 0x0E:
                 if (fast_timing()) {

@@ -14,10 +14,10 @@ TEST(Division, OverflowAndDivisionByZeroSaturate) {
     const Case cases[] = {
         {0x7FFF, 0, 0x7FFF, static_cast<s16>(0x8000)},
         {static_cast<s32>(0x80000000u), -1, 0x7FFF, static_cast<s16>(0x8000)},
-        {32767 * 2 + 1, 2, 0x7FFF, 1},     // 65535 / 2 = 32767 r 1: fits
+        {32767 * 2 + 1, 2, 0x7FFF, 1},                // 65535 / 2 = 32767 r 1: fits
         {65536, 2, 0x7FFF, static_cast<s16>(0x8000)}, // 32768 does not fit
-        {-65536, 2, -32768, 0},            // -32768 fits
-        {-7, 2, -3, -1},                   // truncation towards zero
+        {-65536, 2, -32768, 0},                       // -32768 fits
+        {-7, 2, -3, -1},                              // truncation towards zero
         {7, -2, -3, 1},
     };
     for (const Case& c : cases) {

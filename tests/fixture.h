@@ -2,10 +2,10 @@
 // A fresh virtual PC and a fresh game for each test.
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "display/driver_table.h"
 #include "flight/flight_state.h"

@@ -19,7 +19,8 @@ TEST(Harness, QuitAtThreeSecondsEndsCleanly) {
 
 TEST(Harness, MalformedScriptLinesStopBeforeStart) {
     const char* bad[] = {"100 key NoSuchKey\n", "abc quit\n", "100 set no_such_field 1\n",
-                         "100 stick 2 0\n", "100 fly\n", "100\n", "100 button 3 down\n"};
+                         "100 stick 2 0\n",     "100 fly\n",  "100\n",
+                         "100 button 3 down\n"};
     for (const char* script : bad) {
         const auto run = run_program("bad", std::string("# a comment\n") + script);
         EXPECT_EQ(run.status, 2) << script;
@@ -29,8 +30,8 @@ TEST(Harness, MalformedScriptLinesStopBeforeStart) {
 }
 
 TEST(Harness, BadOptionsExitWithStatusTwo) {
-    for (const char* args : {"--no-such-option", "--fps 0", "--machine video=vga",
-                             "--machine memory=2000", "a b c"}) {
+    for (const char* args :
+         {"--no-such-option", "--fps 0", "--machine video=vga", "--machine memory=2000", "a b c"}) {
         const auto run = run_program("badopt", "", args);
         EXPECT_EQ(run.status, 2) << args;
         EXPECT_FALSE(run.output.empty()) << args;
@@ -58,7 +59,8 @@ TEST(FrameLoop, EscapeAltitudeAndCrashReturnToTheBetweenGamesScreen) {
     };
     const Case cases[] = {
         {"esc", "8000 key G\n10000 key Esc\n12000 quit\n", "escape"},
-        {"alt", "8000 key G\n10000 set altitude 1664024576\n12000 quit\n", "altitude"}, // 25391 << 16
+        {"alt", "8000 key G\n10000 set altitude 1664024576\n12000 quit\n",
+         "altitude"}, // 25391 << 16
         {"crash", "8000 key G\n10000 set crashed 1\n40000 quit\n", "crash"},
     };
     for (const Case& c : cases) {
@@ -74,7 +76,8 @@ TEST(FrameLoop, EscapeAltitudeAndCrashReturnToTheBetweenGamesScreen) {
 }
 
 TEST(FrameLoop, AltitudeJustBelowTheLimitFliesOn) {
-    const auto run = run_program("below", "8000 key G\n10000 set altitude 1663959040\n12000 quit\n");
+    const auto run =
+        run_program("below", "8000 key G\n10000 set altitude 1663959040\n12000 quit\n");
     EXPECT_EQ(run.events(), (Events{"start", "title", "between_games", "mission_start", "exit"}));
 }
 
@@ -91,8 +94,8 @@ TEST(FrameLoop, DemonstrationCounterAtThirtyShowsTheTitleAndStartsAnother) {
 TEST(FrameLoop, DumpDuringAFlightWaitsForThePassHead) {
     const std::string path = testing_support::scratch_dir() + "/dump.json";
     std::remove(path.c_str());
-    const auto run = run_program("dump", "8000 key G\n9000 set pitch -7\n9000 dump " + path +
-                                             "\n10000 quit\n");
+    const auto run =
+        run_program("dump", "8000 key G\n9000 set pitch -7\n9000 dump " + path + "\n10000 quit\n");
     std::ifstream f(path);
     std::stringstream text;
     text << f.rdbuf();

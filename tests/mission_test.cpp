@@ -96,7 +96,8 @@ TEST(MissionChoice, CentringKeysMoveTheSyncBetweenTheirLimits) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string dump = testing_support::scratch_dir() + "/centre" + std::to_string(n) + ".json";
+        const std::string dump =
+            testing_support::scratch_dir() + "/centre" + std::to_string(n) + ".json";
         std::string script;
         int t = 12000;
         std::istringstream keys(c.keys);
@@ -104,7 +105,8 @@ TEST(MissionChoice, CentringKeysMoveTheSyncBetweenTheirLimits) {
             script += std::to_string(t) + " key " + key + "\n";
         }
         script += std::to_string(t + 500) + " dump " + dump + "\n";
-        const auto run = testing_support::run_program("centre" + std::to_string(n++), script, c.machine);
+        const auto run =
+            testing_support::run_program("centre" + std::to_string(n++), script, c.machine);
         ASSERT_EQ(run.status, 0) << run.output;
         std::ifstream f(dump);
         std::stringstream text;

@@ -57,7 +57,7 @@ const Scene scenes[] = {
 };
 
 // Pictures kept in the repository as they were reviewed.
-const char* const kept[] = {"cga-title", "cga-flight", "ega-between", "ega-station",
+const char* const kept[] = {"cga-title",           "cga-flight",     "ega-between", "ega-station",
                             "ega-mono-roll-right", "hercules-orbit", "cga-descent"};
 
 std::uint64_t fnv1a(const std::string& bytes) {
@@ -87,7 +87,8 @@ std::string script_for(const Adapter& a, const std::string& dir) {
         std::size_t from = 0;
         while (from < lines.size()) {
             const std::size_t bar = lines.find('|', from);
-            const std::string line = lines.substr(from, bar == std::string::npos ? bar : bar - from);
+            const std::string line =
+                lines.substr(from, bar == std::string::npos ? bar : bar - from);
             s << at - 500 << " " << line << "\n";
             from = bar == std::string::npos ? lines.size() : bar + 1;
         }
@@ -100,7 +101,9 @@ std::string script_for(const Adapter& a, const std::string& dir) {
     return s.str();
 }
 
-fs::path reference_dir() { return fs::path(KESTRANO_SOURCE_DIR) / "tests" / "reference"; }
+fs::path reference_dir() {
+    return fs::path(KESTRANO_SOURCE_DIR) / "tests" / "reference";
+}
 
 std::map<std::string, std::string> recorded_hashes() {
     std::map<std::string, std::string> out;
@@ -124,8 +127,8 @@ TEST(ReferenceImages, EveryAdapterShowsTheReviewedScreens) {
     fs::create_directories(dir);
     std::map<std::string, std::string> hashes;
     for (const Adapter& a : adapters) {
-        const auto run =
-            testing_support::run_program(std::string("ref-") + a.name, script_for(a, dir), a.arguments);
+        const auto run = testing_support::run_program(std::string("ref-") + a.name,
+                                                      script_for(a, dir), a.arguments);
         ASSERT_EQ(run.status, 0) << a.name << ": " << run.output;
     }
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
@@ -150,8 +153,8 @@ TEST(ReferenceImages, EveryAdapterShowsTheReviewedScreens) {
     for (const auto& [name, hash] : hashes) {
         const auto it = expected.find(name);
         ASSERT_NE(it, expected.end()) << name << " has no reviewed picture";
-        EXPECT_EQ(hash, it->second) << name << " differs from the reviewed picture (" << dir
-                                    << "/" << name << ".png)";
+        EXPECT_EQ(hash, it->second)
+            << name << " differs from the reviewed picture (" << dir << "/" << name << ".png)";
     }
     for (const char* name : kept) {
         EXPECT_EQ(read_file(fs::path(dir) / (std::string(name) + ".png")),

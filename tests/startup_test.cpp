@@ -19,16 +19,11 @@ TEST(CommandLine, WordsGiveLetterModeAndTiming) {
         char timing;
     };
     const Case cases[] = {
-        {"", "", 0x00, 0, ' '},  // a blank ANDed with DFh
-        {"c", "", 'C', 0, ' '},
-        {"CGA", "", 'C', 0, ' '},
-        {"c", "xd", 'C', 4, 'X'},
-        {"e", "x", 'E', 0, 'X'},
-        {"h", "x1", 'H', 0, 'X'},   // a digit gives no mode
-        {"m", "x@", 'M', 0, 'X'},   // the at sign gives 0: none
-        {"c", "xa", 'C', 1, 'X'},
-        {"c", "xp", 'C', 16, 'X'},
-        {"c", "xq", 'C', 17, 'X'},
+        {"", "", 0x00, 0, ' '}, // a blank ANDed with DFh
+        {"c", "", 'C', 0, ' '},    {"CGA", "", 'C', 0, ' '},  {"c", "xd", 'C', 4, 'X'},
+        {"e", "x", 'E', 0, 'X'},   {"h", "x1", 'H', 0, 'X'}, // a digit gives no mode
+        {"m", "x@", 'M', 0, 'X'},                            // the at sign gives 0: none
+        {"c", "xa", 'C', 1, 'X'},  {"c", "xp", 'C', 16, 'X'}, {"c", "xq", 'C', 17, 'X'},
         {"c", "1m", 'C', 13, '1'},
     };
     for (const Case& c : cases) {
@@ -61,10 +56,11 @@ TEST(Detection, AdapterChoiceFollowsTheTree) {
         {VideoHardware::all, "c", "", 0xFF, 'C', 4, 0xB800, ' '},
         {VideoHardware::all, "m", "", 0xFF, 'M', 0x0F, 0xA000, 'X'},
         {VideoHardware::all, "h", "", 0xFF, 'H', 0x3F, 0xB000, 'X'},
-        {VideoHardware::cga, "", "", 0xFD, 'C', 4, 0xB800, 'X'},   // PCjr: plain timing
-        {VideoHardware::cga, "c", "xq", 0xFF, 'C', 17, 0xB800, 'X'}, // no BIOS mode: set-up's segment
+        {VideoHardware::cga, "", "", 0xFD, 'C', 4, 0xB800, 'X'}, // PCjr: plain timing
+        {VideoHardware::cga, "c", "xq", 0xFF, 'C', 17, 0xB800,
+         'X'}, // no BIOS mode: set-up's segment
         {VideoHardware::cga, "c", "xp", 0xFF, 'C', 16, 0xA000, 'X'}, // mode 16 draws to A000h
-        {VideoHardware::cga, "x", "", 0xFF, 'C', 4, 0xB800, ' '},  // unknown letter: automatic
+        {VideoHardware::cga, "x", "", 0xFF, 'C', 4, 0xB800, ' '},    // unknown letter: automatic
     };
     for (const Case& c : cases) {
         platform::MachineConfig m = machine(c.video, c.word1, c.word2);
@@ -197,8 +193,9 @@ TEST(Exit, RestoresEveryVectorAndTheTimer) {
         startup::detect_machine();
         startup::choose_adapter();
         startup::apply_video_segment_rule();
-        const platform::InterruptHandler before[4] = {platform::get_vector(0), platform::get_vector(5),
-                                                      platform::get_vector(8), platform::get_vector(0x1C)};
+        const platform::InterruptHandler before[4] = {
+            platform::get_vector(0), platform::get_vector(5), platform::get_vector(8),
+            platform::get_vector(0x1C)};
         startup::machine_set_up();
         if (word2[0] == '\0') {
             EXPECT_EQ(platform::timer_channel0().count, 1024u); // fast timing
@@ -224,7 +221,7 @@ TEST(Exit, RestoresEveryVectorAndTheTimer) {
 }
 
 class DataFileLoading : public ::testing::Test {
-protected:
+  protected:
     testing_support::TempDir main_dir{"main"};
     testing_support::TempDir drive_a{"drive-a"};
 
@@ -305,10 +302,12 @@ TEST_F(DataFileLoading, MemoryJustEnoughAndOneParagraphShort) {
     // The paragraph after the off-screen frame.
     const std::uint32_t needed = startup::config.back_buffer_segment + 16384 / 16;
     // Top of memory is KB x 64 paragraphs: find a size where it lands exactly.
-    main_dir.write("RETITLE.C", 2000 + static_cast<std::size_t>((((needed + 63) / 64) * 64 - needed) * 16));
+    main_dir.write("RETITLE.C",
+                   2000 + static_cast<std::size_t>((((needed + 63) / 64) * 64 - needed) * 16));
     std::string printed;
     EXPECT_FALSE(load(static_cast<std::uint16_t>((needed + 63) / 64), &printed)) << printed;
-    main_dir.write("RETITLE.C", 2000 + static_cast<std::size_t>((((needed + 63) / 64) * 64 - needed) * 16) + 16);
+    main_dir.write("RETITLE.C",
+                   2000 + static_cast<std::size_t>((((needed + 63) / 64) * 64 - needed) * 16) + 16);
     EXPECT_TRUE(load(static_cast<std::uint16_t>((needed + 63) / 64), &printed));
     EXPECT_EQ(printed, "\r\n\nMemory too small or DOS too large.\r\n\n");
 }

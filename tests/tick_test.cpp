@@ -54,8 +54,8 @@ TEST(TickHandler, FastTimingWorksAtTheListedDividersAfterMidFrameReloads) {
         }
     }
     // From the start value 1 the first interrupt works at 0, then down from 112.
-    EXPECT_EQ(work_dividers, (std::vector<int>{0, 112, 104, 96, 88, 80, 72, 64, 60, 56, 48, 40, 32,
-                                               24, 16, 8}));
+    EXPECT_EQ(work_dividers,
+              (std::vector<int>{0, 112, 104, 96, 88, 80, 72, 64, 60, 56, 48, 40, 32, 24, 16, 8}));
 }
 
 TEST(TickHandler, RefreshFlagsClearedOnTheirSubTicks) {
@@ -65,14 +65,11 @@ TEST(TickHandler, RefreshFlagsClearedOnTheirSubTicks) {
         int sub_tick;
         std::uint8_t flight::FlightState::*flag;
     };
-    const Cleared table[] = {{12, &flight::FlightState::msg_drawn_a},
-                             {28, &flight::FlightState::msg_drawn_b},
-                             {0, &flight::FlightState::pos_row_drawn},
-                             {16, &flight::FlightState::pos_row_drawn},
-                             {8, &flight::FlightState::vel_row_drawn},
-                             {24, &flight::FlightState::vel_row_drawn},
-                             {4, &flight::FlightState::fuel_row_drawn},
-                             {20, &flight::FlightState::fuel_row_drawn}};
+    const Cleared table[] = {
+        {12, &flight::FlightState::msg_drawn_a},   {28, &flight::FlightState::msg_drawn_b},
+        {0, &flight::FlightState::pos_row_drawn},  {16, &flight::FlightState::pos_row_drawn},
+        {8, &flight::FlightState::vel_row_drawn},  {24, &flight::FlightState::vel_row_drawn},
+        {4, &flight::FlightState::fuel_row_drawn}, {20, &flight::FlightState::fuel_row_drawn}};
     for (int tick = 0; tick < 32; ++tick) {
         s.msg_drawn_a = s.msg_drawn_b = s.pos_row_drawn = s.vel_row_drawn = s.fuel_row_drawn = 1;
         flight::work_tick();
