@@ -214,16 +214,6 @@ void ega_out(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-int ega_memory_map() {
-    switch ((ega.gc[6] >> 2) & 3) {
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    default:
-        return 0;
-    }
-}
 
 std::uint8_t ega_read(std::uint32_t offset) {
     const std::uint32_t a = offset & 0xFFFF;
@@ -265,13 +255,18 @@ void ega_write(std::uint32_t offset, std::uint8_t value) {
         const std::uint8_t sr = ega.gc[0];
         const std::uint8_t keep = static_cast<std::uint8_t>(~bit_mask);
         const std::uint8_t data = static_cast<std::uint8_t>(value & bit_mask);
-        const std::uint8_t planes = map_mask & 0x0F;
-        for (unsigned p = 0; p < 4; ++p) {
-            if ((planes >> p) & 1u) {
-                const std::uint8_t d = ((esr >> p) & 1u) ? (((sr >> p) & 1u) ? bit_mask : 0) : data;
+        // Unrolled: the pixel loops of the drawing code spend most of their time here.
+        auto plane = [&](unsigned p) {
+            if (map_mask & (1u << p)) {
+                const std::uint8_t fill = ((sr >> p) & 1u) ? bit_mask : 0;
+                const std::uint8_t d = ((esr >> p) & 1u) ? fill : data;
                 ega.planes[p][a] = static_cast<std::uint8_t>(d | (ega.latch[p] & keep));
             }
-        }
+        };
+        plane(0);
+        plane(1);
+        plane(2);
+        plane(3);
         return;
     }
     const std::uint8_t rotated = rotate_right(value, ega.gc[3] & 7);

@@ -100,6 +100,7 @@ std::int64_t wall_ns() {
 
 void present() {
     WindowHost& w = *host;
+    if (getenv("KX_NOPRESENT")) { w.redraw = false; return; }
     const video::Image& image = video::last_image();
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);

@@ -176,7 +176,16 @@ void ega_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t ega_read(std::uint32_t offset);
 void ega_write(std::uint32_t offset, std::uint8_t value);
 // Where the EGA's memory window lies: 0 A000h (64 KB), 1 B000h (32 KB), 2 B800h (32 KB).
-int ega_memory_map();
+inline int ega_memory_map() {
+    switch ((ega.gc[6] >> 2) & 3) {
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 0;
+    }
+}
 bool ega_set_mode(std::uint8_t mode, bool clear);
 void ega_select_palette(std::uint8_t bh, std::uint8_t bl);
 void ega_set_palette(std::uint8_t index, std::uint8_t value);
