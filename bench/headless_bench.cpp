@@ -35,7 +35,7 @@ void BM_TenMinutesOnTheGround(benchmark::State& state) {
 
 // Ten minutes of demonstration flights on the CGA under fast timing.
 void BM_TenMinutesOfDemonstration(benchmark::State& state) {
-    run(state, write_script("demo", "8000 key D\n600000 quit\n"), "--machine video=cga");
+    run(state, write_script("demo", "10000 key D\n600000 quit\n"), "--machine video=cga");
 }
 
 } // namespace

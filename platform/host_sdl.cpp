@@ -122,7 +122,7 @@ void present() {
         const window::Layout l = window::layout_picture(image.width, image.height, out_w, out_h);
         const SDL_Rect dst{l.x, l.y, l.w, l.h};
         w.shown_w = l.w;
-        if (l.exact) {
+        if (l.exact || getenv("KX_DIRECT")) {
             SDL_RenderCopy(w.renderer, w.picture, nullptr, &dst);
         } else {
             const int ew = image.width * l.scale_x;
