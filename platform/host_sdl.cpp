@@ -100,7 +100,6 @@ std::int64_t wall_ns() {
 
 void present() {
     WindowHost& w = *host;
-    if (getenv("KX_NOPRESENT")) { w.redraw = false; return; }
     const video::Image& image = video::last_image();
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
@@ -122,7 +121,7 @@ void present() {
         const window::Layout l = window::layout_picture(image.width, image.height, out_w, out_h);
         const SDL_Rect dst{l.x, l.y, l.w, l.h};
         w.shown_w = l.w;
-        if (l.exact || getenv("KX_DIRECT")) {
+        if (l.exact) {
             SDL_RenderCopy(w.renderer, w.picture, nullptr, &dst);
         } else {
             const int ew = image.width * l.scale_x;
@@ -148,8 +147,6 @@ void present() {
     }
     SDL_RenderPresent(w.renderer);
     w.redraw = false;
-    static int presents = 0; static std::int64_t t0 = wall_ns(); ++presents;
-    if (wall_ns() - t0 > 10'000'000'000LL) { std::cerr << "presents/s " << presents / 10.0 << " " << image.width << "x" << image.height << "\n"; presents = 0; t0 = wall_ns(); }
 }
 
 void show_new_frame() {
