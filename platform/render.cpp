@@ -4,6 +4,7 @@
 // the middle of the picture changes the colours from that point on.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/video_internal.h"
 
@@ -131,6 +132,44 @@ int pixel_value(const Layout& l, int x, std::uint32_t line_address) {
     }
 }
 
+// The pixel values of one whole line, byte by byte.
+void line_values(const Layout& l, std::uint32_t line_address, std::vector<std::uint8_t>& values) {
+    const int width = static_cast<int>(values.size());
+    switch (l.kind) {
+    case ModeKind::cga_2bpp:
+        for (int x = 0; x < width; x += 4) {
+            const std::uint8_t b = fetch(l, line_address + static_cast<std::uint32_t>(x >> 2));
+            for (int i = 0; i < 4; ++i) {
+                values[static_cast<std::size_t>(x + i)] =
+                    static_cast<std::uint8_t>((b >> (6 - 2 * i)) & 3);
+            }
+        }
+        break;
+    case ModeKind::cga_1bpp:
+        for (int x = 0; x < width; x += 8) {
+            const std::uint8_t b = fetch(l, line_address + static_cast<std::uint32_t>(x >> 3));
+            for (int i = 0; i < 8; ++i) {
+                values[static_cast<std::size_t>(x + i)] =
+                    static_cast<std::uint8_t>((b >> (7 - i)) & 1);
+            }
+        }
+        break;
+    default:
+        for (int x = 0; x < width; x += 8) {
+            const std::uint32_t a = (line_address + static_cast<std::uint32_t>(x >> 3)) & 0xFFFF;
+            const unsigned p0 = ega.planes[0][a], p1 = ega.planes[1][a], p2 = ega.planes[2][a],
+                           p3 = ega.planes[3][a];
+            for (int i = 0; i < 8; ++i) {
+                const int bit = 7 - i;
+                values[static_cast<std::size_t>(x + i)] =
+                    static_cast<std::uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
+                                              (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+            }
+        }
+        break;
+    }
+}
+
 void fill_image(int width, int height, std::uint32_t rgb) {
     state.image.width = width;
     state.image.height = height;
@@ -160,9 +199,41 @@ void render_colour(std::uint64_t begin, const Timing& t, const Layout& l) {
     state.image.pixels.resize(static_cast<std::size_t>(l.width) *
                               static_cast<std::size_t>(l.height));
     std::uint32_t* out = state.image.pixels.data();
+    std::vector<std::uint8_t> values(static_cast<std::size_t>(l.width));
     for (int y = 0; y < l.height; ++y) {
         const std::int64_t line_dot = static_cast<std::int64_t>(y) * t.dots;
         std::uint32_t line_address = 0;
+        // A line that no register write reaches into: whole bytes at a time.
+        {
+            const int shift = (l.sync_default - regs.crtc[2]) * l.char_pixels;
+            const std::int64_t first_dot =
+                line_dot - static_cast<std::int64_t>(shift) * l.dots_per_pixel;
+            const std::int64_t last_dot =
+                line_dot + static_cast<std::int64_t>(l.width - 1 - shift) * l.dots_per_pixel;
+            if (next_dot > std::max(first_dot, last_dot)) {
+                if (interlaced) {
+                    line_address = 0x2000u * static_cast<std::uint32_t>(y & 1) +
+                                   static_cast<std::uint32_t>(l.bytes_per_line * (y >> 1));
+                } else {
+                    const int split = regs.crtc[0x18] | ((regs.crtc[0x07] & 0x10) << 4);
+                    line_address = y < split
+                                       ? start + static_cast<std::uint32_t>(y * l.bytes_per_line)
+                                       : static_cast<std::uint32_t>((y - split) * l.bytes_per_line);
+                }
+                line_values(l, line_address, values);
+                for (int sx = 0; sx < l.width; ++sx) {
+                    const int x = sx - shift;
+                    std::uint32_t rgb = lut.border;
+                    if (lut.blank) {
+                        rgb = 0;
+                    } else if (x >= 0 && x < l.width) {
+                        rgb = lut.colour[values[static_cast<std::size_t>(x)]];
+                    }
+                    *out++ = rgb;
+                }
+                continue;
+            }
+        }
         for (int sx = 0; sx < l.width; ++sx) {
             // Sync later (a larger CRTC 2) moves the picture left on the monitor.
             const int shift = (l.sync_default - regs.crtc[2]) * l.char_pixels;
