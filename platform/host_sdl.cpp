@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -494,6 +495,16 @@ int run_window(const HostOptions& given, void (*game_entry)()) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::cerr << "kestrano: cannot open a window: " << SDL_GetError()
                   << "\n(--headless runs without one)\n";
+        return 1;
+    }
+    // With no display SDL falls back to drawing nowhere; unless that was asked for
+    // (SDL_VIDEODRIVER), say so instead of running a game nobody can see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::cerr << "kestrano: no display to open a window on (is DISPLAY set?)\n"
+                     "(--headless runs without one)\n";
+        SDL_Quit();
         return 1;
     }
     WindowHost w;
