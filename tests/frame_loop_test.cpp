@@ -103,3 +103,25 @@ TEST(FrameLoop, DumpDuringAFlightWaitsForThePassHead) {
     EXPECT_EQ(flight_field(text.str(), "on_ground"), 1);
     EXPECT_NE(text.str().find("\"machine\":"), std::string::npos);
 }
+
+TEST(StartUp, MessagesEndTheProgramWithStatusZero) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const std::string empty = testing_support::scratch_dir() + "/empty-drive";
+    std::filesystem::create_directories(empty);
+    const std::string missing = "--data " + empty;
+    const Case cases[] = {
+        {"--machine video=none", "Graphics capability is required."},
+        {"--machine memory=64", "Memory too small or DOS too large."},
+        {missing.c_str(), "Some files missing from KESTRANO disk."},
+    };
+    for (const Case& c : cases) {
+        const auto run = run_program("message", "1000 quit\n", c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments;
+        EXPECT_NE(run.output.find(std::string("\n\n") + c.message + "\n\n"), std::string::npos)
+            << c.arguments << ": " << run.output;
+        EXPECT_EQ(run.events(), (Events{"exit"})) << c.arguments;
+    }
+}
