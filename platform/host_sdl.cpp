@@ -368,7 +368,10 @@ void pacing_point(std::uint64_t now) {
     show_new_frame();
     if (now >= w.next_picture) {
         w.next_picture = std::max(w.next_picture + frame_interval, now);
-        video::request_one_frame();
+        // Nothing written since the last picture: the screen shows the same.
+        if (video::take_changed()) {
+            video::request_one_frame();
+        }
     }
     feed_audio(now);
 }

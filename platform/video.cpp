@@ -246,6 +246,11 @@ std::uint8_t in(std::uint16_t port) {
 }
 
 void out(std::uint16_t port, std::uint8_t value) {
+    // The sequencer and graphics controller only steer writes; the rest can
+    // change the picture.
+    if (port != 0x3C4 && port != 0x3C5 && port != 0x3CE && port != 0x3CF) {
+        state.changed = true;
+    }
     if (state.has_ega && ega_handles(port)) {
         ega_out(port, value);
     } else if (state.has_mono_card && hercules_handles(port)) {
@@ -295,6 +300,7 @@ std::uint8_t read(std::uint32_t address) {
 }
 
 void write(std::uint32_t address, std::uint8_t value) {
+    state.changed = true;
     if (address < 0xB0000) {
         // Only an EGA answers below B000h, and only with its 64 KB map.
         if (state.has_ega && ega_memory_map() == 0) {
@@ -335,6 +341,7 @@ void write(std::uint32_t address, std::uint8_t value) {
 }
 
 void bios(Regs& r) {
+    state.changed = true;
     switch (r.ah()) {
     case 0x00:
         bios_set_mode(r.al());
@@ -390,6 +397,12 @@ bool take_frame_ready() {
     const bool ready = state.frame_ready;
     state.frame_ready = false;
     return ready;
+}
+
+bool take_changed() {
+    const bool was = state.changed;
+    state.changed = false;
+    return was;
 }
 
 const Image& last_image() {

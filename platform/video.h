@@ -45,6 +45,9 @@ void request_one_frame();
 // True once a frame asked for has been scanned out since the last call.
 bool take_frame_ready();
 const Image& last_image();
+// True when video memory or an adapter register has been written since the last
+// call (or since reset): a host that redraws on a timer may skip a scan-out.
+bool take_changed();
 // The image as a PC monitor shows it: 4:3, at `scale` times the native width.
 Image aspect_corrected(const Image& image, int scale);
 

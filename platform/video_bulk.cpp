@@ -44,6 +44,7 @@ bool ega_window(std::uint32_t address, std::uint32_t length, std::uint32_t& offs
 
 bool bulk_store(std::uint32_t address, const std::uint8_t* source, std::uint8_t fill,
                 std::uint32_t length) {
+    state.changed = true;
     if (length == 0) {
         return true;
     }

@@ -143,6 +143,7 @@ struct Video {
     bool every_frame = false;
     bool one_frame = false;
     bool frame_ready = false;
+    bool changed = true; // memory or registers written since the last take_changed()
     std::uint64_t scan_at = never;
     MonoTint tint = MonoTint::amber;
     Image image;
