@@ -113,25 +113,6 @@ std::uint8_t fetch(const Layout& l, std::uint32_t a) {
     return ega.planes[a & 1][a]; // odd/even: even bytes in plane 0, odd in plane 1
 }
 
-int pixel_value(const Layout& l, int x, std::uint32_t line_address) {
-    switch (l.kind) {
-    case ModeKind::cga_2bpp: {
-        const std::uint8_t b = fetch(l, line_address + static_cast<std::uint32_t>(x >> 2));
-        return (b >> (6 - 2 * (x & 3))) & 3;
-    }
-    case ModeKind::cga_1bpp: {
-        const std::uint8_t b = fetch(l, line_address + static_cast<std::uint32_t>(x >> 3));
-        return (b >> (7 - (x & 7))) & 1;
-    }
-    default: {
-        const std::uint32_t a = (line_address + static_cast<std::uint32_t>(x >> 3)) & 0xFFFF;
-        const int bit = 7 - (x & 7);
-        return ((ega.planes[0][a] >> bit) & 1) | (((ega.planes[1][a] >> bit) & 1) << 1) |
-               (((ega.planes[2][a] >> bit) & 1) << 2) | (((ega.planes[3][a] >> bit) & 1) << 3);
-    }
-    }
-}
-
 // The pixel values of one whole line, byte by byte.
 void line_values(const Layout& l, std::uint32_t line_address, std::vector<std::uint8_t>& values) {
     const int width = static_cast<int>(values.size());
@@ -202,38 +183,6 @@ void render_colour(std::uint64_t begin, const Timing& t, const Layout& l) {
     std::vector<std::uint8_t> values(static_cast<std::size_t>(l.width));
     for (int y = 0; y < l.height; ++y) {
         const std::int64_t line_dot = static_cast<std::int64_t>(y) * t.dots;
-        std::uint32_t line_address = 0;
-        // A line that no register write reaches into: whole bytes at a time.
-        {
-            const int shift = (l.sync_default - regs.crtc[2]) * l.char_pixels;
-            const std::int64_t first_dot =
-                line_dot - static_cast<std::int64_t>(shift) * l.dots_per_pixel;
-            const std::int64_t last_dot =
-                line_dot + static_cast<std::int64_t>(l.width - 1 - shift) * l.dots_per_pixel;
-            if (next_dot > std::max(first_dot, last_dot)) {
-                if (interlaced) {
-                    line_address = 0x2000u * static_cast<std::uint32_t>(y & 1) +
-                                   static_cast<std::uint32_t>(l.bytes_per_line * (y >> 1));
-                } else {
-                    const int split = regs.crtc[0x18] | ((regs.crtc[0x07] & 0x10) << 4);
-                    line_address = y < split
-                                       ? start + static_cast<std::uint32_t>(y * l.bytes_per_line)
-                                       : static_cast<std::uint32_t>((y - split) * l.bytes_per_line);
-                }
-                line_values(l, line_address, values);
-                for (int sx = 0; sx < l.width; ++sx) {
-                    const int x = sx - shift;
-                    std::uint32_t rgb = lut.border;
-                    if (lut.blank) {
-                        rgb = 0;
-                    } else if (x >= 0 && x < l.width) {
-                        rgb = lut.colour[values[static_cast<std::size_t>(x)]];
-                    }
-                    *out++ = rgb;
-                }
-                continue;
-            }
-        }
         for (int sx = 0; sx < l.width; ++sx) {
             // Sync later (a larger CRTC 2) moves the picture left on the monitor.
             const int shift = (l.sync_default - regs.crtc[2]) * l.char_pixels;
@@ -247,6 +196,8 @@ void render_colour(std::uint64_t begin, const Timing& t, const Layout& l) {
                 lut = make_lut(regs, l);
             }
             if (sx == 0) {
+                // The line's memory, with the registers in force at its first pixel.
+                std::uint32_t line_address = 0;
                 if (interlaced) {
                     line_address = 0x2000u * static_cast<std::uint32_t>(y & 1) +
                                    static_cast<std::uint32_t>(l.bytes_per_line * (y >> 1));
@@ -256,12 +207,13 @@ void render_colour(std::uint64_t begin, const Timing& t, const Layout& l) {
                                        ? start + static_cast<std::uint32_t>(y * l.bytes_per_line)
                                        : static_cast<std::uint32_t>((y - split) * l.bytes_per_line);
                 }
+                line_values(l, line_address, values);
             }
             std::uint32_t rgb = lut.border;
             if (lut.blank) {
                 rgb = 0;
             } else if (x >= 0 && x < l.width) {
-                rgb = lut.colour[pixel_value(l, x, line_address)];
+                rgb = lut.colour[values[static_cast<std::size_t>(x)]];
             }
             *out++ = rgb;
         }
