@@ -37,10 +37,7 @@ int run_headless(const HostOptions& options, void (*game_entry)()) {
     hooks.on_trace = session_on_trace;
     hooks.on_teletype = session_on_teletype;
     hooks.on_frame = session_on_frame;
-    set_host_hooks(hooks);
-    reset_machine(options.machine);
-    video::set_mono_tint(options.tint);
-    set_up_program_segment();
+    boot_machine(options, hooks);
     start_session();
 
     const auto wall_start = std::chrono::steady_clock::now();

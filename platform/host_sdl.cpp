@@ -534,10 +534,7 @@ int run_window(const HostOptions& given, void (*game_entry)()) {
     hooks.on_trace = session_on_trace;
     hooks.on_teletype = session_on_teletype;
     hooks.on_frame = window_on_frame;
-    set_host_hooks(hooks);
-    reset_machine(options.machine);
-    video::set_mono_tint(options.tint);
-    set_up_program_segment();
+    boot_machine(options, hooks);
     if (w.controller || w.joystick) {
         w.applied_x = w.stick_x;
         w.applied_y = w.stick_y;

@@ -383,6 +383,13 @@ int open_session(HostOptions& options) {
     return 0;
 }
 
+void boot_machine(const HostOptions& options, const HostHooks& hooks) {
+    set_host_hooks(hooks);
+    reset_machine(options.machine);
+    video::set_mono_tint(options.tint);
+    set_up_program_segment();
+}
+
 void start_session() {
     while (session.next < session.script.actions.size() &&
            session.script.actions[session.next].time == 0 &&

@@ -26,7 +26,10 @@ WindowRunner window_host();
 // Opens what the options name (script, trace, recording) and makes them the
 // current session. Returns 0, or the exit status when a file fails.
 int open_session(HostOptions& options);
-// After reset_machine: the script's stick lines at time 0 place the stick
+// Plugs a host into the core and powers the machine on: hooks, reset, the
+// monochrome tint and the program segment from the command words.
+void boot_machine(const HostOptions& options, const HostHooks& hooks);
+// After boot_machine: the script's stick lines at time 0 place the stick
 // before start-up reads it; a recording notes the stick present at start.
 void start_session();
 // Closes the session: the open key holds and the end go into the recording,
