@@ -71,30 +71,7 @@ struct PlainScreen {
 };
 
 void start_plain(PlainScreen p) {
-    const VideoHardware hw = p.adapter == 'C'   ? VideoHardware::cga
-                             : p.adapter == 'M' ? VideoHardware::ega_mono
-                                                : VideoHardware::hercules;
-    testing_support::fresh(testing_support::machine(hw));
-    switch (p.adapter) {
-    case 'C':
-        display::set_up_cga();
-        break;
-    case 'M':
-        display::set_up_ega_mono();
-        break;
-    default:
-        display::set_up_hercules();
-        break;
-    }
-    if (p.adapter == 'M') {
-        platform::Regs r;
-        r.ax = config.video_mode;
-        platform::bios_video(r);
-    } else if (p.adapter == 'C') {
-        platform::Regs r;
-        r.ax = 4;
-        platform::bios_video(r);
-    }
+    testing_support::start_adapter(p.adapter);
     config.video_segment = p.segment;
 }
 
