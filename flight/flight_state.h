@@ -116,7 +116,7 @@ std::string to_json(const FlightState& s);
 // Returns false when no field has that name.
 bool set_field(FlightState& s, std::string_view name, long long value);
 
-// Field names in declaration order, for the harness's help and tests.
+// Whether a field has this name (the harness checks scripts with it).
 bool has_field(std::string_view name);
 
 } // namespace flight
