@@ -30,6 +30,7 @@ void claim_monochrome_display() {
     platform::write16(bda, 0x63, 0x03B4);
 }
 
+// What one adapter's set-up writes: its driver table and the companions.
 struct AdapterValues {
     char letter;
     char picture_ext;
@@ -38,64 +39,131 @@ struct AdapterValues {
     bool monochrome;
     std::uint8_t default_mode;
     std::uint16_t video_segment;
-    std::uint16_t back_buffer_size;
-    std::array<std::uint16_t, 4> panel_line_offsets;
     std::uint16_t bytes_per_row;
     std::uint16_t horizon_row_step;
-    std::int16_t view_x_min, view_x_max;
-    std::int16_t projection_x_scale, projection_y_scale;
-    std::uint8_t tall_view;
-    std::int16_t view_last_row, view_centre_row;
-    std::array<std::uint16_t, 4> radar_mark_offsets;
-    void (*present_frame)();
-    void (*draw_glyph)(std::uint8_t, std::uint16_t, std::uint16_t);
-    void (*draw_score)(std::int16_t, std::uint16_t);
-    void (*draw_lamp)(std::uint16_t, std::uint16_t);
-    void (*fill_span)(std::int16_t, std::int16_t, std::uint16_t, std::uint16_t);
-    void (*trace_line)();
-    void (*draw_radar)();
-    std::array<std::uint16_t, 4> view_clear_start;
-    std::array<std::uint16_t, 4> view_clear_words;
+    DriverTable table;
 };
 
-// clang-format off
 const AdapterValues cga_values = {
-    'C', 'C', 'L', false, false, 0x04, 0xB800, 16384,
-    {0x17C0, 0x19A0, 0x1B80, 0x1D60}, 80, 32,
-    -156, 156, 227, -190, 0, 141, 30,
-    {0x36B5, 0x36B5, 0x36B5, 0x36B5},
-    cga_present_frame, cga_draw_glyph, cga_draw_score, cga_draw_lamp,
-    two_bit_fill_span, two_bit_trace_line, cga_draw_radar,
-    {0x0050, 0x0B90, 0x2050, 0x2B90}, {1440, 1440, 1440, 1440},
+    'C',
+    'C',
+    'L',
+    false,
+    false,
+    0x04,
+    0xB800,
+    80,
+    32,
+    {.present_frame = cga_present_frame,
+     .draw_glyph = cga_draw_glyph,
+     .draw_score = cga_draw_score,
+     .draw_lamp = cga_draw_lamp,
+     .fill_span = two_bit_fill_span,
+     .trace_line = two_bit_trace_line,
+     .draw_radar = cga_draw_radar,
+     .view_clear_start = {0x0050, 0x0B90, 0x2050, 0x2B90},
+     .view_clear_words = {1440, 1440, 1440, 1440},
+     .tall_view = 0,
+     .view_last_row = 141,
+     .view_centre_row = 30,
+     .view_x_min = -156,
+     .view_x_max = 156,
+     .projection_x_scale = 227,
+     .projection_y_scale = -190,
+     .radar_mark_offsets = {0x36B5, 0x36B5, 0x36B5, 0x36B5},
+     .panel_line_offsets = {0x17C0, 0x19A0, 0x1B80, 0x1D60},
+     .back_buffer_size = 16384},
 };
 const AdapterValues ega_values = {
-    'E', 'E', 'H', true, false, 0x10, 0xA000, 0,
-    {0x0140, 0x0780, 0x0DC0, 0x1400}, 80, 16,
-    -312, 312, 454, -380, 1, 248, 50,
-    {0x6F95, 0x6FE5, 0xCF95, 0xCFE5},
-    ega_present_frame, ega_draw_glyph, ega_draw_score, ega_draw_lamp,
-    planar_fill_span, planar_trace_line, ega_draw_radar,
-    {0x0190, 0x1540, 0x28A0, 0x3C00}, {2520, 2480, 2480, 2480},
+    'E',
+    'E',
+    'H',
+    true,
+    false,
+    0x10,
+    0xA000,
+    80,
+    16,
+    {.present_frame = ega_present_frame,
+     .draw_glyph = ega_draw_glyph,
+     .draw_score = ega_draw_score,
+     .draw_lamp = ega_draw_lamp,
+     .fill_span = planar_fill_span,
+     .trace_line = planar_trace_line,
+     .draw_radar = ega_draw_radar,
+     .view_clear_start = {0x0190, 0x1540, 0x28A0, 0x3C00},
+     .view_clear_words = {2520, 2480, 2480, 2480},
+     .tall_view = 1,
+     .view_last_row = 248,
+     .view_centre_row = 50,
+     .view_x_min = -312,
+     .view_x_max = 312,
+     .projection_x_scale = 454,
+     .projection_y_scale = -380,
+     .radar_mark_offsets = {0x6F95, 0x6FE5, 0xCF95, 0xCFE5},
+     .panel_line_offsets = {0x0140, 0x0780, 0x0DC0, 0x1400},
+     .back_buffer_size = 0},
 };
 const AdapterValues ega_mono_values = {
-    'M', 'M', 'H', true, true, 0x0F, 0xA000, 28000,
-    {0x5280, 0x58C0, 0x5F00, 0x6540}, 80, 16,
-    -156, 156, 227, -380, 1, 248, 50,
-    {0x4F95, 0x4FE5, 0x4F95, 0x4FE5},
-    ega_mono_present_frame, ega_mono_draw_glyph, ega_mono_draw_score, ega_mono_draw_lamp,
-    dithered_fill_span, two_bit_trace_line, one_bit_draw_radar,
-    {0x0190, 0x1540, 0x28A0, 0x3C00}, {2520, 2480, 2480, 2480},
+    'M',
+    'M',
+    'H',
+    true,
+    true,
+    0x0F,
+    0xA000,
+    80,
+    16,
+    {.present_frame = ega_mono_present_frame,
+     .draw_glyph = ega_mono_draw_glyph,
+     .draw_score = ega_mono_draw_score,
+     .draw_lamp = ega_mono_draw_lamp,
+     .fill_span = dithered_fill_span,
+     .trace_line = two_bit_trace_line,
+     .draw_radar = one_bit_draw_radar,
+     .view_clear_start = {0x0190, 0x1540, 0x28A0, 0x3C00},
+     .view_clear_words = {2520, 2480, 2480, 2480},
+     .tall_view = 1,
+     .view_last_row = 248,
+     .view_centre_row = 50,
+     .view_x_min = -156,
+     .view_x_max = 156,
+     .projection_x_scale = 227,
+     .projection_y_scale = -380,
+     .radar_mark_offsets = {0x4F95, 0x4FE5, 0x4F95, 0x4FE5},
+     .panel_line_offsets = {0x5280, 0x58C0, 0x5F00, 0x6540},
+     .back_buffer_size = 28000},
 };
 const AdapterValues hercules_values = {
-    'H', 'H', 'H', true, true, 0x3F, 0xB000, 32768,
-    {0x1739, 0x18FB, 0x1ABD, 0x1C7F}, 90, 16,
-    -176, 176, 255, -380, 1, 248, 50,
-    {0x3665, 0x3665, 0x5665, 0x7665},
-    hercules_present_frame, hercules_draw_glyph, hercules_draw_score, hercules_draw_lamp,
-    dithered_fill_span, two_bit_trace_line, hercules_draw_radar,
-    {0x005A, 0x205A, 0x405A, 0x605A}, {2835, 2835, 2790, 2790},
+    'H',
+    'H',
+    'H',
+    true,
+    true,
+    0x3F,
+    0xB000,
+    90,
+    16,
+    {.present_frame = hercules_present_frame,
+     .draw_glyph = hercules_draw_glyph,
+     .draw_score = hercules_draw_score,
+     .draw_lamp = hercules_draw_lamp,
+     .fill_span = dithered_fill_span,
+     .trace_line = two_bit_trace_line,
+     .draw_radar = hercules_draw_radar,
+     .view_clear_start = {0x005A, 0x205A, 0x405A, 0x605A},
+     .view_clear_words = {2835, 2835, 2790, 2790},
+     .tall_view = 1,
+     .view_last_row = 248,
+     .view_centre_row = 50,
+     .view_x_min = -176,
+     .view_x_max = 176,
+     .projection_x_scale = 255,
+     .projection_y_scale = -380,
+     .radar_mark_offsets = {0x3665, 0x3665, 0x5665, 0x7665},
+     .panel_line_offsets = {0x1739, 0x18FB, 0x1ABD, 0x1C7F},
+     .back_buffer_size = 32768},
 };
-// clang-format on
 
 void fill_row_table(char letter) {
     if (letter == 'C') {
@@ -153,27 +221,9 @@ void set_up(const AdapterValues& v) {
     }
     config.video_segment = v.video_segment;
     fill_row_table(v.letter);
-    driver.back_buffer_size = v.back_buffer_size;
-    driver.panel_line_offsets = v.panel_line_offsets;
     adapter.bytes_per_row = v.bytes_per_row;
     adapter.horizon_row_step = v.horizon_row_step;
-    driver.view_x_min = v.view_x_min;
-    driver.view_x_max = v.view_x_max;
-    driver.projection_x_scale = v.projection_x_scale;
-    driver.projection_y_scale = v.projection_y_scale;
-    driver.tall_view = v.tall_view;
-    driver.view_last_row = v.view_last_row;
-    driver.view_centre_row = v.view_centre_row;
-    driver.radar_mark_offsets = v.radar_mark_offsets;
-    driver.present_frame = v.present_frame;
-    driver.draw_glyph = v.draw_glyph;
-    driver.draw_score = v.draw_score;
-    driver.draw_lamp = v.draw_lamp;
-    driver.fill_span = v.fill_span;
-    driver.trace_line = v.trace_line;
-    driver.draw_radar = v.draw_radar;
-    driver.view_clear_start = v.view_clear_start;
-    driver.view_clear_words = v.view_clear_words;
+    driver = v.table;
     if (v.letter == 'H') {
         program_hercules();
     }
